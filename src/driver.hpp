@@ -1,0 +1,42 @@
+// The command line, the run sequence and the one way a run ends in failure.
+#ifndef VELMORA_DRIVER_HPP
+#define VELMORA_DRIVER_HPP
+
+#include <cstdint>
+
+#include "types.hpp"
+
+// Exit statuses.
+constexpr int EXIT_DONE = 0;     // a complete conversion, or the usage text asked for
+constexpr int EXIT_FAILED = 1;   // an "ERROR: " line was printed
+constexpr int EXIT_MISUSED = 2;  // a malformed command line: the usage text was printed
+
+// What the command line asks for.
+struct RunSettings {
+    std::int8_t channel1 = -1;        // first channel to convert, counting from 1
+    std::int8_t channel2 = -1;        // second channel, or -1 for one channel only
+    SpeedMode speed = SPEED_NORMAL;
+    int outputArg = -1;               // index of the -o file name in argv, or -1
+};
+
+enum class CommandLine { Run, Help, Malformed };
+
+// Checks the whole command line, argument 1 being the module file, without touching any file.
+// Fills settings only when the result is Run.
+CommandLine parseCommandLine(int argc, const char *const *argv, RunSettings &settings);
+
+// The value after -c as a channel number: white space, one sign and digits, the rest ignored,
+// taken modulo 256 as a signed 8-bit number. No digits read as 0.
+std::int8_t parseChannelNumber(const char *text);
+
+// Prints the usage text on standard output and ends the process with the given status.
+[[noreturn]] void printUsage(int status);
+
+// Prints "ERROR: " and the message on standard output, frees the pattern buffers and ends the
+// process with status 1. Safe at any point of the run.
+[[noreturn]] void error(const char *message);
+
+// The whole program: parses argv, reads the module, converts it, gives the exit status.
+int velmoraMain(int argc, char **argv);
+
+#endif

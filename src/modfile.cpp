@@ -1,0 +1,242 @@
+#include "modfile.hpp"
+
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "driver.hpp"
+
+Mod currentMod;
+
+namespace {
+
+// Module layout (offsets from the start of the file, numbers big-endian):
+//     0  20 bytes   song title
+//    20  30 bytes   per sample header, 31 of them (15 in the old untagged layout):
+//                     22 name, 2 length in 16-bit words, 1 finetune, 1 volume 0..64,
+//                     2 repeat start, 2 repeat length
+//   950  1 byte     song length (470 in the old layout)
+//   951  1 byte     restart position
+//   952  128 bytes  order table: pattern number per song position
+//  1080  4 bytes    tag giving the channel count (absent in the old layout)
+//  1084  patterns   64 rows of `channels` cells of 4 bytes (600 in the old layout)
+constexpr long TITLE_SIZE = 20;
+constexpr long SAMPLE_NAME_SIZE = 22;
+constexpr long TAG_OFFSET = 1080;
+constexpr int TAG_SIZE = 4;
+constexpr int CELL_SIZE = 4;
+constexpr std::uint16_t SHORTEST_AUDIBLE_SAMPLE = 2;  // words; shorter ones are placeholders
+
+const char *const END_OF_FILE = "Unexpected end of file! File may not be a mod file.";
+
+// Checked in this order; the first match decides. Any other tag means the old 15-sample
+// layout, whose pattern data starts where the tag would be.
+constexpr ModTag MOD_TAGS[] = {
+    {"M.K.", 0, 0, 4},      {"M!K!", 0, 0, 4},      {"M&K!", 0, 0, 4},
+    {"N.T.", 0, 0, 4},      {"CD81", 0, 0, 8},      {"OKTA", 0, 0, 8},
+    {"FLT#", '4', '9', 0},  {"#CHN", '2', '9', 0},  {"1#CH", '0', '9', 10},
+    {"2#CH", '0', '9', 20}, {"3#CH", '0', '2', 30}, {"TDZ#", '4', '9', 0},
+    {"16CN", 0, 0, 16},     {"32CN", 0, 0, 32},
+};
+
+// Boundaries between neighbouring semitones: entry k is the integer part of the mean of the
+// periods of note codes k + 1 and k + 2 in the five-octave period table that runs from 1712
+// (code 1) down to 57 (code 60). The final 0 stops every scan.
+constexpr std::uint16_t NOTE_MIDPOINTS[60] = {
+    1664, 1570, 1482, 1398, 1319, 1245, 1175, 1109, 1047, 989, 934, 881,
+    832,  785,  741,  699,  659,  622,  587,  554,  523,  494, 466, 440,
+    416,  392,  370,  349,  329,  311,  293,  277,  261,  247, 233, 220,
+    208,  196,  185,  175,  165,  155,  147,  139,  131,  123, 116, 110,
+    104,  98,   92,   87,   82,   78,   73,   69,   65,   62,  58,  0,
+};
+
+void seekTo(ModStream &input, long offset) {
+    if (std::fseek(input.file, offset, SEEK_SET) != 0) error("Could not seek in file.");
+    input.position = input.end = 0;
+}
+
+void skip(ModStream &input, std::size_t count) {
+    const std::size_t buffered = input.end - input.position;
+    if (count <= buffered) {
+        input.position += count;
+        return;
+    }
+    // The file stands at the end of the buffered bytes. Past the end of a regular file the
+    // seek succeeds and the next read comes up short.
+    if (std::fseek(input.file, static_cast<long>(count - buffered), SEEK_CUR) != 0) {
+        error("Could not seek in file.");
+    }
+    input.position = input.end = 0;
+}
+
+// Copies size bytes, or ends the run if the file has fewer left.
+void readExactly(ModStream &input, void *destination, std::size_t size) {
+    auto *out = static_cast<unsigned char *>(destination);
+    while (size > 0) {
+        if (input.position == input.end) {
+            input.end = std::fread(input.buffer, 1, sizeof input.buffer, input.file);
+            input.position = 0;
+            if (input.end == 0) error(END_OF_FILE);
+        }
+        std::size_t part = input.end - input.position;
+        if (part > size) part = size;
+        std::memcpy(out, input.buffer + input.position, part);
+        input.position += part;
+        out += part;
+        size -= part;
+    }
+}
+
+std::uint8_t readByte(ModStream &input) {
+    std::uint8_t value;
+    readExactly(input, &value, 1);
+    return value;
+}
+
+std::uint16_t readBigEndian16(ModStream &input) {
+    std::uint8_t bytes[2];
+    readExactly(input, bytes, sizeof bytes);
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+}  // namespace
+
+bool openModStream(ModStream &stream, const char *path) {
+    // Opening a directory for reading succeeds on some systems; it is no module either way.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) return false;
+    stream.file = std::fopen(path, "rb");
+    if (stream.file == nullptr) return false;
+    // The stream buffers for itself; a second buffer in the C library would only copy.
+    std::setvbuf(stream.file, nullptr, _IONBF, 0);
+    stream.position = stream.end = 0;
+    return true;
+}
+
+void closeModStream(ModStream &stream) {
+    std::fclose(stream.file);
+    stream.file = nullptr;
+}
+
+bool isMagic(const char *tag, const ModTag &row) {
+    for (int i = 0; i < TAG_SIZE; ++i) {
+        if (row.form[i] == '#') {
+            if (tag[i] < row.firstDigit || tag[i] > row.lastDigit) return false;
+        } else if (tag[i] != row.form[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int8_t tagChannels(const char *tag) {
+    for (const ModTag &row : MOD_TAGS) {
+        if (!isMagic(tag, row)) continue;
+        const char *digit = std::strchr(row.form, '#');
+        if (digit == nullptr) return row.channels;
+        return static_cast<std::int8_t>(row.channels + (tag[digit - row.form] - '0'));
+    }
+    return 0;
+}
+
+void readModInfo(ModStream &input, Mod &mod) {
+    std::printf("Reading mod...\n");
+    mod.channels = 4;
+    mod.samples = MAX_SAMPLES;
+
+    char tag[TAG_SIZE];
+    seekTo(input, TAG_OFFSET);
+    readExactly(input, tag, sizeof tag);
+    const std::int8_t tagged = tagChannels(tag);
+    if (tagged != 0) {
+        mod.channels = tagged;
+    } else {
+        mod.samples = 15;
+    }
+    std::printf("%d channels detected.\n", mod.channels);
+
+    std::printf("Reading sample volumes...\n");
+    seekTo(input, TITLE_SIZE);
+    for (int sample = 1; sample <= mod.samples; ++sample) {
+        skip(input, SAMPLE_NAME_SIZE);
+        const std::uint16_t length = readBigEndian16(input);
+        if (length < SHORTEST_AUDIBLE_SAMPLE) {
+            mod.volumes[sample] = 0;
+            skip(input, 6);  // finetune, volume, repeat start, repeat length
+        } else {
+            skip(input, 1);  // finetune
+            mod.volumes[sample] = readByte(input);
+            skip(input, 4);  // repeat start, repeat length
+        }
+    }
+
+    std::printf("Reading pattern information...\n");
+    const std::uint8_t storedLength = readByte(input);
+    mod.songLength = storedLength > MAX_PATTERNS ? MAX_PATTERNS : storedLength;
+    skip(input, 1);  // restart position
+    readExactly(input, mod.order, sizeof mod.order);
+
+    for (int position = 0; position < mod.songLength; ++position) {
+        if (mod.order[position] >= MAX_PATTERNS) error("Pattern number out of range! File may be damaged.");
+    }
+    // Every pattern up to the highest number in the table is stored, including those named
+    // only past the song's end. Some trackers leave junk there, so the scan stops at the first
+    // entry that cannot be a pattern.
+    mod.patternCount = 1;
+    for (std::uint8_t entry : mod.order) {
+        if (entry >= MAX_PATTERNS) break;
+        if (entry + 1 > mod.patternCount) mod.patternCount = static_cast<std::uint8_t>(entry + 1);
+    }
+
+    if (mod.samples != 15) skip(input, TAG_SIZE);
+}
+
+NoteCode quantisePeriod(std::uint16_t period) {
+    int below = 0;
+    while (NOTE_MIDPOINTS[below] >= period) ++below;
+    return static_cast<NoteCode>(below + 1);
+}
+
+void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8_t channel2) {
+    std::printf("Reading patterns...\n");
+    for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
+        PatternBuffer *buffer = new (std::nothrow) PatternBuffer;
+        if (buffer == nullptr) error("Out of memory.");
+        mod.patterns[pattern] = buffer;
+
+        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+            for (int channel = 1; channel <= mod.channels; ++channel) {
+                if (channel != channel1 && channel != channel2) {
+                    skip(input, CELL_SIZE);
+                    continue;
+                }
+                // Cell: sample number high nibble | period bits 11-8, period bits 7-0,
+                // sample number low nibble | effect, effect parameter.
+                std::uint8_t cell[CELL_SIZE];
+                readExactly(input, cell, sizeof cell);
+                const auto period = static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+                const auto sample = static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
+
+                // Only damaged files name a sample above 31; like a sample the file does not
+                // have, it plays nothing.
+                NoteCode code;
+                if (sample > MAX_SAMPLES || mod.volumes[sample] == 0) {
+                    code = NOTE_REST;
+                } else if (period == 0) {
+                    code = NOTE_HOLD;
+                } else {
+                    code = quantisePeriod(period);
+                }
+                buffer->notes[channel == channel1 ? row : ROWS_PER_PATTERN + row] = code;
+            }
+        }
+    }
+}
+
+void freePatterns(Mod &mod) {
+    for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
+        delete mod.patterns[pattern];
+        mod.patterns[pattern] = nullptr;
+    }
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modfile.hpp"
+#include "support.hpp"
+
+namespace {
+
+TEST(Tag, EveryRowOfTheTableAndItsNearMisses) {
+    struct Case {
+        std::string tag;
+        int channels;  // 0: no row matches, the old 15-sample layout
+    };
+    const Case cases[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"CD81", 8}, {"OKTA", 8},
+        {"FLT4", 4}, {"FLT9", 9}, {"FLT3", 0}, {"FLT0", 0},
+        {"2CHN", 2}, {"4CHN", 4}, {"9CHN", 9}, {"1CHN", 0}, {"0CHN", 0},
+        {"10CH", 10}, {"16CH", 16}, {"19CH", 19}, {"20CH", 20}, {"29CH", 29},
+        {"30CH", 30}, {"32CH", 32}, {"33CH", 0}, {"39CH", 0}, {"40CH", 0},
+        {"TDZ4", 4}, {"TDZ9", 9}, {"TDZ3", 0},
+        {"16CN", 16}, {"32CN", 32}, {"24CN", 0},
+        {"m.k.", 0}, {"M.K!", 0}, {"flt4", 0}, {"1xCH", 0}, {":CHN", 0}, {"/CHN", 0},
+        {std::string("M.K\0", 4), 0}, {std::string(4, '\0'), 0}, {"\xff\xff\xff\xff", 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(c.tag.size(), 4u);
+        EXPECT_EQ(tagChannels(c.tag.data()), c.channels) << c.tag;
+    }
+}
+
+TEST(Quantiser, PeriodsToNoteCodes) {
+    struct Case {
+        std::uint16_t period;
+        int code;
+    };
+    // The periods of the scale each map to their own code: 1712 is code 1, 856 code 13,
+    // 428 code 25, 214 code 37, 107 code 49, 57 code 60. A period on a midpoint takes the
+    // higher pitch: 1664 is the midpoint of 1712 and 1616, so it is code 2.
+    const Case cases[] = {
+        {4095, 1}, {1712, 1}, {1665, 1}, {1664, 2}, {1616, 2}, {1571, 2}, {1570, 3},
+        {1483, 3}, {856, 13}, {428, 25}, {339, 29}, {285, 32}, {214, 37}, {116, 48},
+        {113, 48}, {111, 48}, {110, 49}, {108, 49}, {107, 49}, {105, 49}, {65, 58},
+        {64, 58}, {63, 58}, {62, 59}, {60, 59}, {59, 59}, {58, 60}, {57, 60}, {1, 60},
+    };
+    for (const Case &c : cases) EXPECT_EQ(quantisePeriod(c.period), c.code) << c.period;
+}
+
+TEST(Quantiser, EveryPeriodOfTheScaleIsItsOwnNote) {
+    const char *const letters[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+    for (int octave = 0; octave < 5; ++octave) {
+        for (int semitone = 0; semitone < 12; ++semitone) {
+            const std::string note = letters[semitone] + std::to_string(octave);
+            EXPECT_EQ(quantisePeriod(notePeriod(note)), octave * 12 + semitone + 1) << note;
+        }
+    }
+}
+
+// Reads a module in-process into currentMod, the progress lines captured.
+class Reader : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        freePatterns(currentMod);
+        currentMod = Mod{};
+    }
+
+    std::string read(const ModDescription &module, std::int8_t channel1 = 1, std::int8_t channel2 = -1) {
+        const std::string path = writeModule("reader.mod", module);
+        static ModStream input;
+        EXPECT_TRUE(openModStream(input, path.c_str()));
+        testing::internal::CaptureStdout();
+        readModInfo(input, currentMod);
+        readModPatterns(input, currentMod, channel1, channel2);
+        closeModStream(input);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    static NoteCode note(int pattern, int position) { return currentMod.patterns[pattern]->notes[position]; }
+};
+
+TEST_F(Reader, HeaderFields) {
+    ModDescription module;
+    module.samples = {{0, 64}, {1, 64}, {2, 33}, {40000, 64}, {100, 0}, {100, 200}};
+    module.samples.resize(31, {10, 1});
+    module.songLength = 3;
+    module.order = {2, 0, 1};
+    EXPECT_EQ(read(module), readingLines(4));
+
+    EXPECT_EQ(currentMod.channels, 4);
+    EXPECT_EQ(currentMod.samples, 31);
+    const int volumes[] = {0,   // slot 0 is no sample
+                           0,   // length 0: silent whatever the volume byte holds
+                           0,   // length 1 word
+                           33,  // length 2 words: the volume byte counts
+                           64,  // lengths of 32768 words and more are ordinary
+                           0,   // volume 0
+                           200};  // stored as read
+    for (int sample = 0; sample < 7; ++sample) EXPECT_EQ(currentMod.volumes[sample], volumes[sample]) << sample;
+    EXPECT_EQ(currentMod.volumes[31], 1);
+    EXPECT_EQ(currentMod.songLength, 3);
+    EXPECT_EQ(currentMod.order[0], 2);
+    EXPECT_EQ(currentMod.patternCount, 3);
+}
+
+TEST_F(Reader, PatternCount) {
+    struct Case {
+        const char *what;
+        std::uint8_t songLength;
+        std::vector<std::uint8_t> order;
+        int stored;  // patterns in the file
+        int count;
+    };
+    std::vector<std::uint8_t> entry100(101, 0);
+    entry100[100] = 5;
+    std::vector<std::uint8_t> junk = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 200, 50};
+    std::vector<std::uint8_t> all127(128, 127);
+    const Case cases[] = {
+        {"all zeros", 1, {}, 1, 1},
+        {"all zeros, empty song", 0, {}, 1, 1},
+        {"entries past the song count", 2, entry100, 6, 6},
+        {"127 anywhere", 1, {0, 127}, 128, 128},
+        {"every entry 127", 128, all127, 128, 128},
+        // Junk past the song's end: the scan stops at 200, so the 50 after it counts neither.
+        {"junk past the song", 2, junk, 2, 2},
+    };
+    for (const Case &c : cases) {
+        reset();
+        ModDescription module = simpleModule();
+        module.songLength = c.songLength;
+        module.order = c.order;
+        module.patternCount = c.stored;
+        read(module);
+        EXPECT_EQ(currentMod.patternCount, c.count) << c.what;
+    }
+}
+
+TEST_F(Reader, SongLengthAbove128IsLimited) {
+    ModDescription module = simpleModule();
+    module.songLength = 255;
+    read(module);
+    EXPECT_EQ(currentMod.songLength, 128);
+}
+
+TEST_F(Reader, OldLayoutWithoutTag) {
+    ModDescription module;
+    module.tag = "";
+    module.samples.resize(15, {100, 64});
+    module.songLength = 2;
+    module.order = {0, 1};
+    // Sample 20 has no header in this layout: cells naming it are rests.
+    module.cells = {{0, 0, 1, 428, 1}, {1, 63, 4, 214, 15}, {1, 63, 3, 214, 20}};
+    // Pattern data starts at 600, where a tagged file would keep its sample headers; the
+    // bytes at 1080 belong to pattern 0 and must not be taken for a tag.
+    EXPECT_EQ(read(module, 4, 3), readingLines(4));
+    EXPECT_EQ(currentMod.samples, 15);
+    EXPECT_EQ(currentMod.songLength, 2);
+    EXPECT_EQ(currentMod.patternCount, 2);
+    for (int sample = 16; sample < 32; ++sample) EXPECT_EQ(currentMod.volumes[sample], 0);
+    EXPECT_EQ(currentMod.volumes[15], 64);
+    EXPECT_EQ(note(1, 63), 37);
+    EXPECT_EQ(note(1, 64 + 63), NOTE_REST);
+}
+
+TEST_F(Reader, CellsToNoteCodes) {
+    ModDescription module;
+    module.samples.resize(31, {100, 64});
+    module.samples[1] = {100, 0};  // sample 2 is silent by volume
+    module.samples[2] = {1, 64};   // sample 3 is silent by length
+    module.cells = {
+        {0, 0, 1, 428, 1},        // a note
+        {0, 1, 1, 0, 1},          // a sample without a period: the note goes on
+        {0, 2, 1, 428, 0},        // a period without a sample: nothing sounds
+        {0, 3, 1, 428, 2},        // a silent sample
+        {0, 4, 1, 428, 3},
+        {0, 5, 1, 856, 31},       // bytes 13 58 F0 00: sample 31, period 856
+        {0, 6, 1, 0, 2},          // silent sample, no period: still a rest
+        {0, 7, 1, 4095, 1, 0xF, 0xFF},  // the effect is ignored
+        // row 8 empty: four zero bytes are a rest, not a hold
+    };
+    read(module);
+    const NoteCode expected[] = {25, NOTE_HOLD, NOTE_REST, NOTE_REST, NOTE_REST, 13, NOTE_REST, 1, NOTE_REST};
+    for (int row = 0; row < 9; ++row) EXPECT_EQ(note(0, row), expected[row]) << "row " << row;
+
+    std::vector<std::uint8_t> bytes = buildModule(module);
+    const std::uint8_t row5[] = {0x13, 0x58, 0xF0, 0x00};
+    EXPECT_TRUE(std::equal(row5, row5 + 4, bytes.begin() + 1084 + 5 * 16));
+}
+
+TEST_F(Reader, SilentSample31AndSampleNumbersAbove31) {
+    ModDescription module;
+    module.samples.resize(31, {100, 64});
+    module.samples[30] = {100, 0};
+    module.cells = {
+        {0, 0, 1, 856, 31},   // sample 31 silent
+        {0, 1, 1, 856, 32},   // only a damaged file names sample 32 ...
+        {0, 2, 1, 856, 255},  // ... or 255: rests, looked up nowhere
+        {0, 3, 1, 0, 200},
+    };
+    read(module);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(note(0, row), NOTE_REST) << "row " << row;
+}
+
+TEST_F(Reader, ChosenChannelsGoToTheirHalves) {
+    ModDescription module;
+    module.tag = "8CHN";
+    module.channels = 8;
+    module.samples = {{100, 64}};
+    module.songLength = 3;
+    module.order = {0, 1, 2};
+    // Channel c plays code 12 + c on row 0 and code 24 + 8p + c on row 63 of pattern p, so
+    // every cell read tells where it came from.
+    for (int channel = 1; channel <= 8; ++channel) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            module.cells.push_back({pattern, 0, channel, codePeriod(12 + channel), 1});
+            module.cells.push_back({pattern, 63, channel, codePeriod(24 + 8 * pattern + channel), 1});
+        }
+    }
+    struct Case {
+        std::int8_t channel1, channel2;
+    };
+    for (const Case c : {Case{5, 8}, Case{3, 1}, Case{8, -1}}) {
+        reset();
+        read(module, c.channel1, c.channel2);
+        ASSERT_EQ(currentMod.patternCount, 3);
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            EXPECT_EQ(note(pattern, 0), 12 + c.channel1);
+            EXPECT_EQ(note(pattern, 63), 24 + 8 * pattern + c.channel1);
+            if (c.channel2 < 0) continue;
+            EXPECT_EQ(note(pattern, 64), 12 + c.channel2);
+            EXPECT_EQ(note(pattern, 127), 24 + 8 * pattern + c.channel2);
+        }
+    }
+}
+
+}  // namespace

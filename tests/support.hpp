@@ -1,0 +1,40 @@
+// Helpers shared by the tests: temporary files, module fixtures and running the built program.
+#ifndef VELMORA_TESTS_SUPPORT_HPP
+#define VELMORA_TESTS_SUPPORT_HPP
+
+#include <string>
+#include <vector>
+
+#include "modbuilder.hpp"
+
+// A path in a directory of this test process's own, removed when the process ends.
+std::string tempPath(const std::string &name);
+
+// Writes the module to tempPath(name) and gives the path.
+std::string writeModule(const std::string &name, const ModDescription &description);
+std::string writeBytes(const std::string &name, const std::vector<std::uint8_t> &bytes);
+
+std::string readFile(const std::string &path);
+bool fileExists(const std::string &path);
+
+struct RunResult {
+    int status;       // exit status, or 128 + signal number
+    std::string out;  // standard output, unless it was sent elsewhere
+    std::string err;  // standard error
+};
+
+// Runs the built program with these arguments (the program's name is added). Standard input
+// comes from stdinPath (or /dev/null); standard output goes to stdoutPath when one is given.
+RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath = "",
+                     const std::string &stdoutPath = "");
+
+// The progress lines of a successful reading stage.
+std::string readingLines(int channels);
+
+// Period of note code 1 to 60 (code 1 is C-0, 25 is C-2, 60 is B-4).
+std::uint16_t codePeriod(int code);
+
+// A description with one sounding sample (number 1, 100 words, volume 64), four channels.
+ModDescription simpleModule();
+
+#endif
