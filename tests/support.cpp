@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include "playwriter.hpp"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,3 +114,82 @@ std::uint16_t codePeriod(int code) {
     static const char *const letters[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
     return notePeriod(letters[(code - 1) % 12] + std::to_string((code - 1) / 12));
 }
+
+PlayText decodePlay(const std::string &text) {
+    PlayText decoded;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        decoded.lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const std::string &line : decoded.lines) {
+        if (line.empty() || line == "#cycle 4") continue;
+        if (line[0] == '/') {
+            for (std::size_t i = 0; i < line.size(); i += 2) {
+                if (line.compare(i, 2, "/i") != 0) decoded.wellFormed = false;
+                ++decoded.idleMoves;
+            }
+            continue;
+        }
+        if (line.rfind("#play ", 0) != 0) {
+            decoded.wellFormed = false;
+            continue;
+        }
+        int octave = 0;
+        int duration = 1;
+        for (std::size_t i = 6; i < line.size(); ++i) {
+            const char c = line[i];
+            const std::string lengths = "tsiqhw";
+            const std::string letters = "c d ef g a b";  // semitone of each letter
+            if (c == '+') {
+                ++octave;
+            } else if (c == '-') {
+                --octave;
+            } else if (lengths.find(c) != std::string::npos) {
+                duration = 1 << lengths.find(c);
+                while (i + 1 < line.size() && line[i + 1] == '.') {
+                    duration += duration / 2;
+                    ++i;
+                }
+            } else if (c == 'x') {
+                decoded.events.push_back({0, duration});
+            } else if (c != ' ' && letters.find(c) != std::string::npos) {
+                int semitone = static_cast<int>(letters.find(c));
+                if (i + 1 < line.size() && line[i + 1] == '#') {
+                    ++semitone;
+                    ++i;
+                }
+                decoded.events.push_back({(octave + 2) * 12 + semitone + 1, duration});
+            } else {
+                decoded.wellFormed = false;
+            }
+        }
+    }
+    return decoded;
+}
+
+void resetWriter() {
+    octave = 0;
+    lastDuration = 1;
+    lineLength = MAX_LINE_LENGTH;
+    pendingTime = 0;
+    playBytesWritten = 0;
+}
+
+std::string captureWrites(const std::function<void()> &work) {
+    std::FILE *file = std::tmpfile();
+    if (file == nullptr) throw std::runtime_error("tmpfile");
+    playOutput = file;
+    work();
+    playOutput = stdout;
+    std::fflush(file);
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+void PrintTo(const PlayEvent &event, std::ostream *out) { *out << '(' << event.code << ", " << event.duration << ')'; }

@@ -2,6 +2,8 @@
 #ifndef VELMORA_TESTS_SUPPORT_HPP
 #define VELMORA_TESTS_SUPPORT_HPP
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,5 +38,29 @@ std::uint16_t codePeriod(int code);
 
 // A description with one sounding sample (number 1, 100 words, volume 64), four channels.
 ModDescription simpleModule();
+
+// One event of ZZT-OOP play code: a note code 1 to 60 or 0 for a rest, and its length in
+// thirty-second notes.
+struct PlayEvent {
+    int code;
+    int duration;
+    bool operator==(const PlayEvent &other) const { return code == other.code && duration == other.duration; }
+};
+void PrintTo(const PlayEvent &event, std::ostream *out);
+
+// ZZT-OOP text read back the way ZZT plays it, by a reader of its own: every #play line starts
+// at the middle octave with "t" in effect.
+struct PlayText {
+    std::vector<PlayEvent> events;
+    std::vector<std::string> lines;
+    int idleMoves = 0;     // "/i" moves on the pacing lines
+    bool wellFormed = true;  // false: a character outside the syntax, or a line of another kind
+};
+PlayText decodePlay(const std::string &text);
+
+// Puts the writer in its state at program start, sends its text to a temporary file while
+// work runs and gives that text.
+void resetWriter();
+std::string captureWrites(const std::function<void()> &work);
 
 #endif

@@ -1,0 +1,37 @@
+// Turns timed events into ZZT-OOP #play lines.
+#ifndef VELMORA_PLAYWRITER_HPP
+#define VELMORA_PLAYWRITER_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+#include "types.hpp"
+
+constexpr int MAX_LINE_LENGTH = 42;  // longest output line, line end not counted
+constexpr int UNITS_PER_IDLE = 8;    // time units one "/i" move waits: a quarter note, "q"
+
+extern const char *const NOTE_CODES[12];
+
+// The writer's state, shared by every call of the run. A line break resets octave and
+// lastDuration; pendingTime is drained only in steps of UNITS_PER_IDLE.
+extern std::int8_t octave;          // relative octave in effect on the current line, -2 to +2
+extern std::uint8_t lastDuration;   // duration in effect on the current line; 1 ("t") on a new line
+extern std::int8_t lineLength;      // characters on the current line; 42 at start, so the first call breaks
+extern std::uint16_t pendingTime;   // time units written that no idle move has paced yet
+
+// Where the ZZT-OOP text goes (standard output unless the run names a file), and how many
+// bytes of it have been handed to that stream, each line end counted as one.
+extern std::FILE *playOutput;
+extern std::uint32_t playBytesWritten;
+
+// Writes text that belongs to the ZZT-OOP code but not to a #play line: the header and the
+// final line end.
+void writePlayText(const char *text);
+
+// Duration 0: ends the current line, writes the idle moves owed and opens a new "#play " line;
+// the note is ignored. Otherwise writes one event, a pitch 1 to 60 or NOTE_REST, on the
+// current line or, if it does not fit in 42 characters, after a line break. The caller
+// guarantees the ranges: note 0 to 60, duration 0 or a value of EASY_DURATIONS.
+void writeNote(NoteCode note, std::uint8_t duration);
+
+#endif
