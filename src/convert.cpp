@@ -1,5 +1,7 @@
 #include "convert.hpp"
 
+#include <initializer_list>
+
 #include "playwriter.hpp"
 
 namespace {
@@ -49,4 +51,52 @@ void convertPattern(NoteSpan *span) {
         runLength = 1;
     }
     writeRun(runCode, runLength);
+}
+
+void convertPattern1(const PatternBuffer *buffer, SpeedMode speed) {
+    NoteSpan span;
+    int length = 0;
+    for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+        span.slots[length++] = buffer->notes[row];
+        if (speed != SPEED_FAST) span.slots[length++] = NOTE_HOLD;
+        if (speed == SPEED_SLOW) {
+            span.slots[length++] = NOTE_HOLD;
+            span.slots[length++] = NOTE_HOLD;
+        }
+    }
+    span.length = static_cast<std::uint16_t>(length);
+    convertPattern(&span);
+}
+
+void convertPattern2(PatternBuffer *buffer, SpeedMode speed) {
+    NoteCode *first = buffer->notes;
+    NoteCode *second = buffer->notes + ROWS_PER_PATTERN;
+
+    // Interleaved slots one unit long cannot carry a hold across the other channel's slot, so
+    // every held row takes the code of the row before it; a pattern starts in silence.
+    for (NoteCode *channel : {first, second}) {
+        if (channel[0] < 0) channel[0] = NOTE_REST;
+        for (int row = 1; row < ROWS_PER_PATTERN; ++row) {
+            if (channel[row] == NOTE_HOLD) channel[row] = channel[row - 1];
+        }
+    }
+
+    NoteSpan span;
+    int length = 0;
+    for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+        if (speed == SPEED_SLOW) {
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row];
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row];
+        } else if (speed == SPEED_NORMAL) {
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row];
+        } else if (speed == SPEED_FAST) {
+            // One slot per row: the even rows of the first channel, the odd rows of the second.
+            span.slots[length++] = row % 2 == 0 ? first[row] : second[row];
+        }
+    }
+    span.length = static_cast<std::uint16_t>(length);
+    convertPattern(&span);
 }

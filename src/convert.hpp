@@ -21,4 +21,15 @@ struct NoteSpan {
 // guarantees length <= MAX_SLOTS and codes from -1 to 60; an empty stream writes nothing.
 void convertPattern(NoteSpan *span);
 
+// Builds the stream of one chosen channel, the first half of buffer, and writes it: each row
+// lasts 4, 2 or 1 units at slow, normal or fast speed, its code followed by holds.
+void convertPattern1(const PatternBuffer *buffer, SpeedMode speed);
+
+// Builds the stream of two channels and writes it: the two halves alternate unit by unit, a row
+// of each at slow speed, once each at normal speed, and at fast speed slot k is row k of the
+// first channel when k is even and of the second when it is odd. First replaces every hold in
+// buffer, in place, by the code of the row before it in its channel (a hold on row 0 by a rest),
+// so that every slot is an event of its own; a buffer converted again is left as it is.
+void convertPattern2(PatternBuffer *buffer, SpeedMode speed);
+
 #endif

@@ -3,13 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "convert.hpp"
 #include "modfile.hpp"
+#include "playwriter.hpp"
 
 namespace {
 
 // The module, open from the start of the reading stage until its patterns are read.
 ModStream inputFile;
+
+// The -o file, open from the start of the conversion until the end of the run.
+std::FILE *outputFile = nullptr;
 
 const char *const USAGE_TEXT =
     "velmora - Converts .mod music to the equivalent ZZT-OOP #play commands\n"
@@ -29,6 +36,55 @@ bool same(const char *argument, const char *option) { return std::strcmp(argumen
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+[[noreturn]] void fail(std::FILE *stream, const char *message) {
+    std::fprintf(stream, "ERROR: %s\n", message);
+    freePatterns(currentMod);
+    std::exit(EXIT_FAILED);
+}
+
+// Writes the ZZT-OOP text of the whole song, to the -o file if there is one. Until the file
+// is open, standard output is the console, where the progress lines went.
+void convertSong(char **argv, const RunSettings &settings) {
+    std::printf("Converting to ZZT-OOP...\n\n");
+    std::fflush(stdout);
+    if (settings.outputArg > 0) {
+        const char *path = argv[settings.outputArg];
+        // Writing over the module would destroy the user's only copy of the song.
+        std::error_code ignored;
+        if (std::filesystem::equivalent(argv[1], path, ignored)) error("Output file is the module file.");
+        outputFile = std::fopen(path, "w");
+        if (outputFile == nullptr) error("Could not open file for output.");
+        playOutput = outputFile;
+    }
+
+    writePlayText("#cycle 4");
+    for (int position = 0; position < currentMod.songLength; ++position) {
+        writeNote(NOTE_REST, 0);
+        PatternBuffer *buffer = currentMod.patterns[currentMod.order[position]];
+        if (settings.channel2 >= 1) {
+            convertPattern2(buffer, settings.speed);
+        } else {
+            convertPattern1(buffer, settings.speed);
+        }
+    }
+    writePlayText("\n");
+}
+
+// A full disk or a closed pipe must not pass for a finished conversion. The failure is
+// reported where the user can still see it: on the console when the code went to a file,
+// else on standard error, since standard output is the stream that failed.
+void finishOutput() {
+    if (outputFile != nullptr) {
+        const bool failed = std::ferror(outputFile) != 0;
+        const bool closeFailed = std::fclose(outputFile) != 0;
+        outputFile = nullptr;
+        playOutput = stdout;
+        if (failed || closeFailed) error("Could not write output.");
+    } else if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        fail(stderr, "Could not write output.");
+    }
 }
 
 }  // namespace
@@ -103,11 +159,7 @@ void printUsage(int status) {
     std::exit(status);
 }
 
-void error(const char *message) {
-    std::printf("ERROR: %s\n", message);
-    freePatterns(currentMod);
-    std::exit(EXIT_FAILED);
-}
+void error(const char *message) { fail(stdout, message); }
 
 int velmoraMain(int argc, char **argv) {
     RunSettings settings;
@@ -126,6 +178,8 @@ int velmoraMain(int argc, char **argv) {
     readModPatterns(inputFile, currentMod, settings.channel1, settings.channel2);
     closeModStream(inputFile);
 
+    convertSong(argv, settings);
+    finishOutput();
     freePatterns(currentMod);
     return EXIT_DONE;
 }

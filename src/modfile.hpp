@@ -8,16 +8,8 @@
 
 #include "types.hpp"
 
-constexpr int ROWS_PER_PATTERN = 64;
 constexpr int MAX_PATTERNS = 128;  // order entries, and pattern numbers 0 to 127
 constexpr int MAX_SAMPLES = 31;
-
-// The chosen channels of one stored pattern, already quantised: notes[0..63] are rows 0 to 63
-// of the first chosen channel, notes[64..127] those of the second. With one channel chosen,
-// the second half is never written and never read.
-struct PatternBuffer {
-    NoteCode notes[2 * ROWS_PER_PATTERN];
-};
 
 // What the converter needs of a module. Zero-filled at program start.
 struct Mod {

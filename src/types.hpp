@@ -15,6 +15,15 @@ constexpr NoteCode NOTE_REST = 0;
 constexpr NoteCode NOTE_HOLD = -1;
 constexpr NoteCode NOTE_HIGHEST = 60;
 
+constexpr int ROWS_PER_PATTERN = 64;
+
+// The chosen channels of one stored pattern, already quantised: notes[0..63] are rows 0 to 63
+// of the first chosen channel, notes[64..127] those of the second. With one channel chosen,
+// the second half is never written and never read.
+struct PatternBuffer {
+    NoteCode notes[2 * ROWS_PER_PATTERN];
+};
+
 // How many time units (thirty-second notes) one pattern row lasts: 4, 2 or 1.
 using SpeedMode = std::int8_t;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -114,6 +115,120 @@ TEST(RestMerging, RandomStreamsKeepTheirLengthWithinTheLineLimit) {
         for (int code : stream) pitchSlots += code > 0;
         EXPECT_GE(pitches, pitchSlots);
         for (const std::string &line : text.lines) ASSERT_LE(line.size(), static_cast<std::size_t>(MAX_LINE_LENGTH));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern buffer from the first rows of each channel; every other row is a rest.
+PatternBuffer patternOf(const std::vector<int> &first, const std::vector<int> &second = {}) {
+    PatternBuffer buffer{};
+    for (std::size_t row = 0; row < first.size(); ++row) buffer.notes[row] = static_cast<NoteCode>(first[row]);
+    for (std::size_t row = 0; row < second.size(); ++row) {
+        buffer.notes[ROWS_PER_PATTERN + row] = static_cast<NoteCode>(second[row]);
+    }
+    return buffer;
+}
+
+Events writesOf(PatternBuffer &buffer, bool twoChannels, SpeedMode speed) {
+    resetWriter();
+    const PlayText text = decodePlay(captureWrites([&] {
+        if (twoChannels) {
+            convertPattern2(&buffer, speed);
+        } else {
+            convertPattern1(&buffer, speed);
+        }
+    }));
+    EXPECT_TRUE(text.wellFormed);
+    return text.events;
+}
+
+Events repeatedEvent(PlayEvent event, int times) { return Events(static_cast<std::size_t>(times), event); }
+
+TEST(SlotStreams, Examples) {
+    struct Case {
+        const char *what;
+        std::vector<int> first, second;  // second empty: one channel
+        SpeedMode speed;
+        Events writes;
+    };
+    const std::vector<int> rows = {25, -1, 0, 37};
+    const Case cases[] = {
+        // 25 and the hold make one run of 4 units; the rest of row 2 has only three silent
+        // units after it before 37, so it stays a rest of 2.
+        {"one channel, normal", rows, {}, SPEED_NORMAL, {{25, 4}, {0, 2}, {37, 2}, {0, 108}, {0, 12}}},
+        {"one channel, slow", rows, {}, SPEED_SLOW, {{25, 8}, {0, 4}, {37, 4}, {0, 108}, {0, 108}, {0, 24}}},
+        {"one channel, fast", rows, {}, SPEED_FAST, {{25, 2}, {0, 1}, {37, 1}, {0, 54}, {0, 6}}},
+        {"two channels, normal", rows, {-1, 30, -1, -1}, SPEED_NORMAL,
+         {{25, 1}, {0, 1}, {25, 1}, {30, 1}, {0, 1}, {30, 1}, {37, 1}, {30, 1}, {0, 108}, {0, 12}}},
+        // Slot 2 is first-channel row 2, a hold of row 1's 20; second-channel row 0 is not heard.
+        {"two channels, fast", {10, 20, -1, 0}, {30, 40, -1, -1}, SPEED_FAST,
+         {{10, 1}, {40, 1}, {20, 1}, {40, 1}, {0, 54}, {0, 6}}},
+        {"two channels, slow", {25, -1}, {0, 30}, SPEED_SLOW,
+         {{25, 1}, {0, 1}, {25, 1}, {0, 1}, {25, 1}, {30, 1}, {25, 1}, {30, 1}, {0, 108}, {0, 108}, {0, 32}}},
+        {"rests only, one channel, slow", {}, {}, SPEED_SLOW, {{0, 108}, {0, 108}, {0, 36}, {0, 4}}},
+        {"rests only, one channel, normal", {}, {}, SPEED_NORMAL, {{0, 108}, {0, 18}, {0, 2}}},
+        {"rests only, one channel, fast", {}, {}, SPEED_FAST, {{0, 54}, {0, 9}, {0, 1}}},
+        {"rests only, two channels, slow", {0}, {0}, SPEED_SLOW, {{0, 108}, {0, 108}, {0, 36}, {0, 4}}},
+        {"rests only, two channels, normal", {0}, {0}, SPEED_NORMAL, {{0, 108}, {0, 18}, {0, 2}}},
+        {"rests only, two channels, fast", {0}, {0}, SPEED_FAST, {{0, 54}, {0, 9}, {0, 1}}},
+        // A hold on row 0 never continues the pattern played before: it is a rest.
+        {"holds only, one channel", std::vector<int>(64, -1), {}, SPEED_NORMAL, {{0, 108}, {0, 18}, {0, 2}}},
+        {"holds only, two channels", std::vector<int>(64, -1), std::vector<int>(64, -1), SPEED_FAST,
+         {{0, 54}, {0, 9}, {0, 1}}},
+        {"a pitch on every row is struck on every row, slow", std::vector<int>(64, 25), {}, SPEED_SLOW,
+         repeatedEvent({25, 4}, 64)},
+        {"... normal", std::vector<int>(64, 25), {}, SPEED_NORMAL, repeatedEvent({25, 2}, 64)},
+        {"... fast", std::vector<int>(64, 25), {}, SPEED_FAST, repeatedEvent({25, 1}, 64)},
+    };
+    for (const Case &c : cases) {
+        // The two-channel cases give the second channel at least one row.
+        PatternBuffer buffer = patternOf(c.first, c.second);
+        EXPECT_EQ(writesOf(buffer, !c.second.empty(), c.speed), c.writes) << c.what;
+    }
+}
+
+TEST(SlotStreams, HoldsAreReplacedInPlaceAndASecondConversionIsTheSame) {
+    PatternBuffer buffer = patternOf({25, -1, 0, 37}, {-1, 30, -1, -1});
+    const Events once = writesOf(buffer, true, SPEED_NORMAL);
+    const NoteCode first[] = {25, 25, 0, 37}, second[] = {0, 30, 30, 30};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(buffer.notes[row], first[row]) << row;
+        EXPECT_EQ(buffer.notes[ROWS_PER_PATTERN + row], second[row]) << row;
+    }
+    EXPECT_EQ(writesOf(buffer, true, SPEED_NORMAL), once);
+}
+
+TEST(SlotStreams, OneChannelLeavesTheBufferAsItIs) {
+    PatternBuffer buffer = patternOf({-1, 25, -1, 0, -1});
+    const PatternBuffer before = buffer;
+    writesOf(buffer, false, SPEED_SLOW);
+    EXPECT_TRUE(std::equal(before.notes, before.notes + ROWS_PER_PATTERN, buffer.notes));
+}
+
+TEST(SlotStreams, RandomPatternsLastTheirSpeedsLength) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> kind(0, 9), pitch(1, 60);
+    struct Speed {
+        SpeedMode mode;
+        int units;  // per pattern
+    };
+    for (int round = 0; round < 300; ++round) {
+        PatternBuffer original{};
+        for (NoteCode &code : original.notes) {
+            const int k = kind(random);
+            code = static_cast<NoteCode>(k < 4 ? -1 : k < 7 ? 0 : pitch(random));
+        }
+        for (const Speed speed : {Speed{SPEED_SLOW, 256}, Speed{SPEED_NORMAL, 128}, Speed{SPEED_FAST, 64}}) {
+            for (const bool twoChannels : {false, true}) {
+                PatternBuffer buffer = original;
+                int sum = 0;
+                for (const PlayEvent &event : writesOf(buffer, twoChannels, speed.mode)) sum += event.duration;
+                EXPECT_EQ(sum, speed.units);
+            }
+        }
     }
 }
 

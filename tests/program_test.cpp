@@ -1,9 +1,12 @@
 // The built program, run as a user runs it: whole outputs and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "compositions.hpp"
 #include "support.hpp"
 
 namespace {
@@ -110,6 +113,214 @@ TEST(Program, AFileCutInsideCellsOfOtherChannelsIsAccepted) {
     // Channel 2 needs the cell that is cut off.
     EXPECT_EQ(runProgram({writeBytes("cut-after2.mod", cut), "-c", "2"}).out,
               HEADER_LINES_4 + "Reading patterns...\n" + END_OF_FILE);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string CONVERTING = "Converting to ZZT-OOP...\n\n";
+
+std::string idleLine(int moves) {
+    std::string line;
+    for (int i = 0; i < moves; ++i) line += "/i";
+    return line + "\n";
+}
+
+// c, e and g (periods 428, 339, 285: codes 25, 29, 32) on rows 0, 4 and 8 of channel 1.
+ModDescription roadOfOneNote(int positions) {
+    ModDescription module = simpleModule();
+    module.cells = {{0, 0, 1, 428, 1}, {0, 4, 1, 339, 1}, {0, 8, 1, 285, 1}};
+    module.songLength = static_cast<std::uint8_t>(positions);
+    module.order = std::vector<std::uint8_t>(static_cast<std::size_t>(positions), 0);
+    return module;
+}
+
+TEST(Conversion, TheRoadOfOneNote) {
+    const std::string song = writeModule("road.mod", roadOfOneNote(1));
+    const std::string twice = writeModule("road2.mod", roadOfOneNote(2));
+    // Normal speed: c for 2 units, the silence of rows 1 to 3 merged into a rest of 6, the
+    // same for e, then g and a rest of 110 = 108 + 2. 128 units pace 16 idle moves.
+    const std::string normal = "#play sci.xsei.xsgw...xsx\n";
+    // Slow: every length doubles, the last rest is 220 = 108 + 108 + 4; 256 units, 32 moves.
+    const std::string slow = "#play icq.xieq.xigw...xxix\n";
+    // Fast: the three rests after each note are too short to merge; the last rest is 55.
+    const std::string fast = "#play cxxxexxxgh...xtx\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{song}, "#cycle 4\n" + normal},
+        {{twice}, "#cycle 4\n" + normal + idleLine(16) + normal},
+        {{twice, "--slow"}, "#cycle 4\n" + slow + idleLine(21) + idleLine(11) + slow},
+        {{twice, "--fast"}, "#cycle 4\n" + fast + idleLine(8) + fast},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = runProgram(c.arguments);
+        EXPECT_EQ(run.out, readingLines(4) + CONVERTING + c.text) << c.arguments.back();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(Conversion, AnEmptySongIsTheHeaderAlone) {
+    ModDescription module = roadOfOneNote(1);
+    module.songLength = 0;
+    EXPECT_EQ(runProgram({writeModule("empty-song.mod", module)}).out, readingLines(4) + CONVERTING + "#cycle 4\n");
+}
+
+TEST(Conversion, OneOrTwoChannelsInTheOrderGiven) {
+    ModDescription module = simpleModule();
+    module.cells = {{0, 0, 1, 428, 1}, {0, 0, 2, 214, 1}};  // c on channel 1, the c above on 2
+    const std::string song = writeModule("channels.mod", module);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string play;
+    };
+    const Case cases[] = {
+        // The c above for 2 units, then a rest of 126 = 108 + 18; a rest keeps the octave.
+        {{song, "-c", "2"}, "#play +scw...xq..x"},
+        // Two channels alternate unit by unit: c, the c above, then one merged rest of 126.
+        {{song, "-c", "1", "-c", "2"}, "#play c+cw...xq..x"},
+        {{song, "-c", "2", "-c", "1"}, "#play +c-cw...xq..x"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(runProgram(c.arguments).out, readingLines(4) + CONVERTING + "#cycle 4\n" + c.play + "\n")
+            << c.arguments.back();
+    }
+}
+
+TEST(Conversion, OutputFile) {
+    const std::string song = writeModule("out.mod", roadOfOneNote(1));
+    const std::string text = "#cycle 4\n#play sci.xsei.xsgw...xsx\n";
+
+    const std::string path = tempPath("out.txt");
+    RunResult run = runProgram({song, "-o", path});
+    EXPECT_EQ(run.out, readingLines(4) + CONVERTING);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(path), text);
+
+    // An existing file is emptied first.
+    writeBytes("out.txt", std::vector<std::uint8_t>(5000, 'z'));
+    EXPECT_EQ(runProgram({song, "-o", path}).status, 0);
+    EXPECT_EQ(readFile(path), text);
+
+    // After -o, "--slow" is the file's name and the speed stays normal.
+    EXPECT_EQ(runProgram({song, "-o", "--slow"}, "", "", tempPath("")).status, 0);
+    EXPECT_EQ(readFile(tempPath("--slow")), text);
+}
+
+TEST(Conversion, OutputFileFailures) {
+    const std::string song = writeModule("fail.mod", roadOfOneNote(1));
+    RunResult run = runProgram({song, "-o", tempPath("no-such-directory/out.txt")});
+    EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "ERROR: Could not open file for output.\n");
+    EXPECT_EQ(run.status, 1);
+
+    // A run that fails before the conversion neither creates nor empties the output file.
+    const std::string kept = writeBytes("kept.txt", {'k', 'e', 'p', 't'});
+    EXPECT_EQ(runProgram({song, "-c", "5", "-o", kept}).status, 1);
+    EXPECT_EQ(readFile(kept), "kept");
+    EXPECT_EQ(runProgram({song, "-c", "5", "-o", tempPath("not-made.txt")}).status, 1);
+    EXPECT_FALSE(fileExists(tempPath("not-made.txt")));
+
+    // Writing the code over the module itself would lose the song.
+    const std::string before = readFile(song);
+    run = runProgram({song, "-o", song});
+    EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "ERROR: Output file is the module file.\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(readFile(song), before);
+}
+
+TEST(Conversion, WriteFailuresAreReported) {
+    const std::string song = writeModule("full.mod", roadOfOneNote(1));
+    // The -o file fails: the message goes to the console, which still works.
+    RunResult run = runProgram({song, "-o", "/dev/full"});
+    EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "ERROR: Could not write output.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    // Standard output itself fails: only standard error is left.
+    run = runProgram({song}, "", "/dev/full");
+    EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {
+    EXPECT_EQ(readFile(VELMORA_SOURCE_DIR "/examples/demo.mod"), [] {
+        const std::vector<std::uint8_t> bytes = buildModule(demoModule());
+        return std::string(bytes.begin(), bytes.end());
+    }());
+    const RunResult run = runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-c", "1", "-c", "2"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(decodePlay(run.out.substr(run.out.find("#cycle 4"))).wellFormed);
+}
+
+// A random module: 4 or 8 channels, a few patterns with notes, holds, rests and silent samples,
+// and an order table that plays its patterns in the order a, b, a, b.
+ModDescription randomModule(std::mt19937 &random) {
+    std::uniform_int_distribution<int> percent(0, 99), code(1, 60), row(0, 63), sample(1, 3);
+    ModDescription module;
+    module.channels = percent(random) < 50 ? 4 : 8;
+    module.tag = module.channels == 4 ? "M.K." : "8CHN";
+    module.samples = {{100, 64}, {100, 0}, {50, 30}};
+    const int patterns = 1 + percent(random) % 4;
+    const auto a = static_cast<std::uint8_t>(percent(random) % patterns);
+    const auto b = static_cast<std::uint8_t>(percent(random) % patterns);
+    module.order = {a, b, a, b};
+    module.songLength = 4;
+    module.patternCount = patterns;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        for (int cell = percent(random) * 3; cell > 0; --cell) {
+            const bool hold = percent(random) < 30;
+            module.cells.push_back({pattern, row(random), 1 + percent(random) % module.channels,
+                                    hold ? std::uint16_t(0) : codePeriod(code(random)),
+                                    static_cast<std::uint8_t>(sample(random))});
+        }
+    }
+    return module;
+}
+
+TEST(Conversion, RandomModules) {
+    std::mt19937 random(1984);
+    for (int round = 0; round < 40; ++round) {
+        const ModDescription module = randomModule(random);
+        const std::string song = writeModule("random.mod", module);
+        struct Speed {
+            const char *option;
+            int units;
+        };
+        for (const Speed speed : {Speed{"--slow", 256}, Speed{"--fast", 64}, Speed{nullptr, 128}}) {
+            for (const bool twoChannels : {false, true}) {
+                std::vector<std::string> arguments = {song, "-c", std::to_string(1 + round % module.channels)};
+                if (twoChannels) arguments.insert(arguments.end(), {"-c", std::to_string(module.channels - round % 2)});
+                if (speed.option != nullptr) arguments.push_back(speed.option);
+                const RunResult run = runProgram(arguments);
+                if (twoChannels && arguments[2] == arguments[4]) {
+                    EXPECT_EQ(run.status, 2);
+                    continue;
+                }
+                ASSERT_EQ(run.status, 0) << run.out;
+                EXPECT_EQ(runProgram(arguments).out, run.out) << "the same command, the same bytes";
+
+                const std::string text = run.out.substr(run.out.find("#cycle 4"));
+                const PlayText decoded = decodePlay(text);
+                ASSERT_TRUE(decoded.wellFormed) << text;
+                int sum = 0;
+                for (const PlayEvent &event : decoded.events) sum += event.duration;
+                EXPECT_EQ(sum, 4 * speed.units) << text;
+
+                std::vector<std::string> playLines;
+                for (const std::string &line : decoded.lines) {
+                    EXPECT_LE(line.size(), 42u) << text;
+                    if (line.rfind("#play", 0) == 0) playLines.push_back(line);
+                }
+                // a, b played twice: the second half of the #play lines repeats the first.
+                ASSERT_EQ(playLines.size() % 2, 0u) << text;
+                const auto half = playLines.begin() + static_cast<long>(playLines.size() / 2);
+                EXPECT_TRUE(std::equal(playLines.begin(), half, half)) << text;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -63,13 +63,13 @@ std::string readFile(const std::string &path) {
 bool fileExists(const std::string &path) { return std::filesystem::exists(path); }
 
 RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath,
-                     const std::string &stdoutPath) {
+                     const std::string &stdoutPath, const std::string &workingDirectory) {
     static int runs = 0;
     const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
 
     std::vector<char *> argv;
-    std::string program = VELMORA_PROGRAM;
+    std::string program = std::filesystem::absolute(VELMORA_PROGRAM).string();
     argv.push_back(program.data());
     std::vector<std::string> copies(arguments);
     for (std::string &argument : copies) argv.push_back(argument.data());
@@ -81,6 +81,7 @@ RunResult runProgram(const std::vector<std::string> &arguments, const std::strin
         redirect(0, stdinPath.empty() ? "/dev/null" : stdinPath, O_RDONLY);
         redirect(1, stdoutPath.empty() ? outPath : stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(2, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }

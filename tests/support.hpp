@@ -27,8 +27,9 @@ struct RunResult {
 
 // Runs the built program with these arguments (the program's name is added). Standard input
 // comes from stdinPath (or /dev/null); standard output goes to stdoutPath when one is given.
+// The program runs in workingDirectory, or in the test's own.
 RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath = "",
-                     const std::string &stdoutPath = "");
+                     const std::string &stdoutPath = "", const std::string &workingDirectory = "");
 
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);

@@ -53,7 +53,7 @@ std::vector<std::uint8_t> buildModule(const ModDescription &description) {
         std::copy(name.begin(), name.end(), bytes.begin() + static_cast<long>(header));
         put16(bytes, header + 22, sample.lengthWords);
         put(bytes, header + 25, sample.volume);
-        put16(bytes, header + 28, 1);  // repeat length 1: no loop
+        put16(bytes, header + 28, sample.looped ? sample.lengthWords : 1);  // repeat length 1: no loop
     }
     const std::size_t songAt = tagged ? 950 : 470;
     put(bytes, songAt, description.songLength);

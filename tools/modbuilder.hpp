@@ -9,6 +9,7 @@
 struct SampleInfo {
     std::uint16_t lengthWords = 0;  // sample length in 16-bit words
     std::uint8_t volume = 64;       // 0 to 64 in a valid file
+    bool looped = false;            // repeats its whole length, so a tracker can hold a note
 };
 
 struct CellInfo {

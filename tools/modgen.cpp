@@ -1,0 +1,27 @@
+// Writes the modules the project makes itself.
+//   modgen demo FILE    the demo tune shipped as examples/demo.mod
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "compositions.hpp"
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: modgen demo FILE\n");
+        return 2;
+    }
+    const std::string what = argv[1];
+    try {
+        if (what == "demo") {
+            writeFile(argv[2], buildModule(demoModule()));
+        } else {
+            std::fprintf(stderr, "modgen: unknown module '%s'\n", argv[1]);
+            return 2;
+        }
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "modgen: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
