@@ -72,6 +72,10 @@ void convertSong(char **argv, const RunSettings &settings) {
     writePlayText("\n");
 }
 
+// ZZT keeps a board with all its objects and their code in one buffer of this many bytes and
+// does not check for overflow: longer code corrupts the game's memory when it is loaded.
+constexpr unsigned long BOARD_CAPACITY = 20000;
+
 // A full disk or a closed pipe must not pass for a finished conversion. The failure is
 // reported where the user can still see it: on the console when the code went to a file,
 // else on standard error, since standard output is the stream that failed.
@@ -180,6 +184,12 @@ int velmoraMain(int argc, char **argv) {
 
     convertSong(argv, settings);
     finishOutput();
+    if (playBytesWritten > BOARD_CAPACITY) {
+        std::fprintf(stderr,
+                     "Warning: the ZZT-OOP code is %lu bytes; a ZZT board holds at most %lu, so it will not fit "
+                     "on one board.\n",
+                     static_cast<unsigned long>(playBytesWritten), BOARD_CAPACITY);
+    }
     freePatterns(currentMod);
     return EXIT_DONE;
 }

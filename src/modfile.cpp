@@ -38,6 +38,9 @@ constexpr ModTag MOD_TAGS[] = {
     {"FLT#", '4', '9', 0},  {"#CHN", '2', '9', 0},  {"1#CH", '0', '9', 10},
     {"2#CH", '0', '9', 20}, {"3#CH", '0', '2', 30}, {"TDZ#", '4', '9', 0},
     {"16CN", 0, 0, 16},     {"32CN", 0, 0, 32},
+    // Ordinary 31-sample modules under the tags of other trackers.
+    {"FEST", 0, 0, 4},      {"NSMS", 0, 0, 4},      {"LARD", 0, 0, 4},
+    {"EXO4", 0, 0, 4},      {"CD61", 0, 0, 6},      {"OCTA", 0, 0, 8},
 };
 
 // Boundaries between neighbouring semitones: entry k is the integer part of the mean of the

@@ -20,6 +20,8 @@ TEST(Tag, EveryRowOfTheTableAndItsNearMisses) {
         {"30CH", 30}, {"32CH", 32}, {"33CH", 0}, {"39CH", 0}, {"40CH", 0},
         {"TDZ4", 4}, {"TDZ9", 9}, {"TDZ3", 0},
         {"16CN", 16}, {"32CN", 32}, {"24CN", 0},
+        {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6}, {"OCTA", 8},
+        {"fest", 0}, {"EXO8", 0}, {"CD62", 0}, {"OCTO", 0}, {"FLT8", 8}, {"FA08", 0}, {"FA04", 0},
         {"m.k.", 0}, {"M.K!", 0}, {"flt4", 0}, {"1xCH", 0}, {":CHN", 0}, {"/CHN", 0},
         {std::string("M.K\0", 4), 0}, {std::string(4, '\0'), 0}, {"\xff\xff\xff\xff", 0},
     };

@@ -324,3 +324,88 @@ TEST(Conversion, RandomModules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tags, EveryTagThroughTheProgram) {
+    struct Case {
+        std::string tag;
+        int channels;  // 0: no row matches; read as an old 15-sample module of 4 channels
+    };
+    const Case cases[] = {
+        {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"CD81", 8}, {"OKTA", 8}, {"FLT4", 4},
+        {"FLT8", 8}, {"2CHN", 2}, {"6CHN", 6}, {"10CH", 10}, {"23CH", 23}, {"32CH", 32}, {"TDZ5", 5},
+        {"16CN", 16}, {"32CN", 32}, {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6},
+        {"OCTA", 8}, {"1CHN", 0}, {"33CH", 0}, {"FLT3", 0}, {"m.k.", 0}, {"FA08", 0}, {"octa", 0},
+    };
+    for (const Case &c : cases) {
+        ModDescription module = simpleModule();
+        module.tag = c.tag;
+        module.channels = c.channels == 0 ? 4 : c.channels;
+        // A note on the last channel: heard when the tag gives the channel count.
+        module.cells = {{0, 0, module.channels, 428, 1}};
+        const RunResult run = runProgram({writeModule("tag.mod", module), "-c", std::to_string(module.channels)});
+        EXPECT_EQ(run.status, 0) << c.tag;
+        const std::string detected = std::to_string(module.channels) + " channels detected.\n";
+        EXPECT_EQ(run.out.substr(15, detected.size()), detected) << c.tag;
+        if (c.channels != 0) {
+            EXPECT_NE(run.out.find("#play scw...xq..x\n"), std::string::npos) << c.tag << "\n" << run.out;
+        }
+    }
+}
+
+// Two channels at slow speed, c on every row of channel 1 and d on every row of channel 2,
+// give 256 one-character events a pattern. From a fresh line 36 of them fill it, so a pattern
+// takes 7 full lines and 4 events, and the 7 breaks inside it pace 4, 5, 4, 5, 4, 5, 4 idle
+// moves (36 units each, the remainder of 4 carried). The pattern leaves 8 units pending, one
+// idle move at the next position. Counting "\n", pacing lines and "#play ": the first
+// position writes 381 bytes, every later one 384, and with "#cycle 4" and the last line end
+// n positions make 384 n + 6 bytes: 19974 for 52.
+//
+// A 53rd position of a second pattern then adds its line break (10 bytes with its idle move)
+// and one short line: c and c# on row 0 give "cc#cc#w...xxh..x", 16 characters, for 20000
+// in all; c and the c above give "c+c-c+cw...xxh..x", 17 characters, for 20001.
+ModDescription moduleOfSize(int lastSecondChannelCode) {
+    ModDescription module = simpleModule();
+    module.patternCount = 2;
+    for (int row = 0; row < 64; ++row) {
+        module.cells.push_back({0, row, 1, codePeriod(25), 1});
+        module.cells.push_back({0, row, 2, codePeriod(27), 1});
+    }
+    module.cells.push_back({1, 0, 1, codePeriod(25), 1});
+    module.cells.push_back({1, 0, 2, codePeriod(lastSecondChannelCode), 1});
+    module.order = std::vector<std::uint8_t>(52, 0);
+    module.order.push_back(1);
+    module.songLength = 53;
+    return module;
+}
+
+TEST(BoardWarning, OnlyAboveTwentyThousandBytes) {
+    struct Case {
+        int secondChannelCode;
+        std::size_t bytes;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {26, 20000, ""},
+        {37, 20001,
+         "Warning: the ZZT-OOP code is 20001 bytes; a ZZT board holds at most 20000, so it will not fit on one "
+         "board.\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string song = writeModule("size.mod", moduleOfSize(c.secondChannelCode));
+        const std::string path = tempPath("size.txt");
+        const RunResult toFile = runProgram({song, "-c", "1", "-c", "2", "--slow", "-o", path});
+        EXPECT_EQ(readFile(path).size(), c.bytes);
+        EXPECT_EQ(toFile.out, readingLines(4) + CONVERTING) << "the screen shows what it shows without warning";
+        EXPECT_EQ(toFile.err, c.warning);
+        EXPECT_EQ(toFile.status, 0);
+
+        const RunResult toScreen = runProgram({song, "-c", "1", "-c", "2", "--slow"});
+        EXPECT_EQ(toScreen.out, readingLines(4) + CONVERTING + readFile(path));
+        EXPECT_EQ(toScreen.err, c.warning);
+        EXPECT_EQ(toScreen.status, 0);
+    }
+}
+
+}  // namespace
