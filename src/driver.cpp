@@ -40,6 +40,9 @@ bool isBlank(char c) {
 
 [[noreturn]] void fail(std::FILE *stream, const char *message) {
     std::fprintf(stream, "ERROR: %s\n", message);
+    // Ending the process would close the module too; closing it here leaves nothing behind
+    // for a memory checker to report.
+    if (inputFile.file != nullptr) closeModStream(inputFile);
     freePatterns(currentMod);
     std::exit(EXIT_FAILED);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,8 +63,12 @@ std::string readFile(const std::string &path) {
 
 bool fileExists(const std::string &path) { return std::filesystem::exists(path); }
 
-RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath,
-                     const std::string &stdoutPath, const std::string &workingDirectory) {
+namespace {
+
+// Runs the program; before it starts, the child's standard input is either a file or the read
+// end of a pipe that the parent fills with pipedInput.
+RunResult run(const std::vector<std::string> &arguments, const std::string &stdinPath, const std::string &stdoutPath,
+              const std::string &workingDirectory, const std::vector<std::uint8_t> *pipedInput) {
     static int runs = 0;
     const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
@@ -75,15 +80,35 @@ RunResult runProgram(const std::vector<std::string> &arguments, const std::strin
     for (std::string &argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (pipedInput != nullptr && pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
-        redirect(0, stdinPath.empty() ? "/dev/null" : stdinPath, O_RDONLY);
+        if (pipedInput != nullptr) {
+            dup2(pipeEnds[0], 0);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        } else {
+            redirect(0, stdinPath.empty() ? "/dev/null" : stdinPath, O_RDONLY);
+        }
         redirect(1, stdoutPath.empty() ? outPath : stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(2, errPath, O_WRONLY | O_CREAT | O_TRUNC);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (pipedInput != nullptr) {
+        close(pipeEnds[0]);
+        // The program may stop reading early; a write that finds the pipe closed just ends.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::size_t sent = 0;
+        while (sent < pipedInput->size()) {
+            const ssize_t written = write(pipeEnds[1], pipedInput->data() + sent, pipedInput->size() - sent);
+            if (written <= 0) break;
+            sent += static_cast<std::size_t>(written);
+        }
+        close(pipeEnds[1]);
     }
     int waited = 0;
     if (waitpid(child, &waited, 0) != child) throw std::runtime_error("waitpid");
@@ -94,6 +119,17 @@ RunResult runProgram(const std::vector<std::string> &arguments, const std::strin
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath,
+                     const std::string &stdoutPath, const std::string &workingDirectory) {
+    return run(arguments, stdinPath, stdoutPath, workingDirectory, nullptr);
+}
+
+RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::vector<std::uint8_t> &input) {
+    return run(arguments, "", "", "", &input);
 }
 
 std::string readingLines(int channels) {

@@ -31,6 +31,9 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath = "",
                      const std::string &stdoutPath = "", const std::string &workingDirectory = "");
 
+// Runs the program with standard input a pipe that carries these bytes.
+RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::vector<std::uint8_t> &input);
+
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);
 

@@ -1,0 +1,14 @@
+#!/bin/sh
+# memcheck_inputs.sh MODGEN DIR: writes the modules that the memory checks run the program on.
+set -eu
+modgen=$1
+dir=$2
+mkdir -p "$dir"
+"$modgen" demo "$dir/song.mod"
+# Ends inside the sample headers: the tag cannot be read.
+head -c 1000 "$dir/song.mod" > "$dir/short.mod"
+# Song position 1 names pattern 128, which no module can hold.
+cp "$dir/song.mod" "$dir/damaged.mod"
+printf '\200' | dd of="$dir/damaged.mod" bs=1 seek=953 conv=notrunc status=none
+# Ends inside the cell of channel 1 on row 1 of pattern 0, after the buffer of pattern 0 exists.
+head -c 1102 "$dir/song.mod" > "$dir/cut.mod"
