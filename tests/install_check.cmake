@@ -1,0 +1,18 @@
+# cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty directory> -P install_check.cmake
+# Installs the build into PREFIX and checks that the program and its manual page are in place
+# and that the installed program runs.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/velmora share/man/man1/velmora.1.gz)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/velmora --help RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "^velmora - Converts .mod music")
+  message(FATAL_ERROR "the installed program does not run: ${status}")
+endif()
