@@ -1,5 +1,6 @@
 #include "driver.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,11 @@ void printUsage(int status) {
 void error(const char *message) { fail(stdout, message); }
 
 int velmoraMain(int argc, char **argv) {
+#ifdef SIGPIPE
+    // A reader that goes away must show up as a failed write, reported at the end, instead of
+    // killing the run silently.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     RunSettings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: printUsage(EXIT_DONE);

@@ -103,17 +103,37 @@ TEST(RestMerging, RandomStreamsKeepTheirLengthWithinTheLineLimit) {
         resetWriter();
         const PlayText text = decodePlay(captureWrites([&] { convertPattern(&span); }));
         ASSERT_TRUE(text.wellFormed);
+        // Merging only turns silence into longer silence: a pitch lasts from its slot through
+        // the holds right after it, and the pitches come out in stream order.
+        int pitchTime = 0;
+        std::vector<int> pitches;
+        bool inPitch = false;
+        for (int code : stream) {
+            if (code > 0) {
+                pitches.push_back(code);
+                inPitch = true;
+            } else if (code == 0) {
+                inPitch = false;
+            }
+            pitchTime += inPitch;
+        }
         int sum = 0;
-        int pitches = 0;
+        int writtenPitchTime = 0;
+        std::vector<int> written;
         for (const PlayEvent &event : text.events) {
             sum += event.duration;
-            pitches += event.code > 0;
+            if (event.code == 0) continue;
+            writtenPitchTime += event.duration;
+            written.push_back(event.code);
         }
         EXPECT_EQ(sum, static_cast<int>(stream.size()));
-        // Each pitch slot starts a run of its own that is written at least once.
-        int pitchSlots = 0;
-        for (int code : stream) pitchSlots += code > 0;
-        EXPECT_GE(pitches, pitchSlots);
+        EXPECT_EQ(writtenPitchTime, pitchTime);
+        // Pieces of one run repeat its code; removing repeats gives the same sequence both ways.
+        const auto collapse = [](std::vector<int> codes) {
+            codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+            return codes;
+        };
+        EXPECT_EQ(collapse(written), collapse(pitches));
         for (const std::string &line : text.lines) ASSERT_LE(line.size(), static_cast<std::size_t>(MAX_LINE_LENGTH));
     }
 }

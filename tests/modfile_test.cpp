@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <new>
 
 #include <string>
+#include <vector>
 
 #include "modfile.hpp"
 #include "support.hpp"
@@ -55,6 +60,19 @@ TEST(Quantiser, EveryPeriodOfTheScaleIsItsOwnNote) {
             const std::string note = letters[semitone] + std::to_string(octave);
             EXPECT_EQ(quantisePeriod(notePeriod(note)), octave * 12 + semitone + 1) << note;
         }
+    }
+}
+
+TEST(Quantiser, EveryPeriodAgainstTheMidpointsOfTheScale) {
+    // The boundary between codes n and n + 1 is the integer part of the mean of their periods;
+    // a period on a boundary takes the higher pitch, so the code is one more than the number of
+    // boundaries at or above the period.
+    std::vector<int> boundaries;
+    for (int code = 1; code < 60; ++code) boundaries.push_back((codePeriod(code) + codePeriod(code + 1)) / 2);
+    for (int period = 1; period <= 4095; ++period) {
+        int code = 1;
+        for (int boundary : boundaries) code += boundary >= period;
+        ASSERT_EQ(quantisePeriod(static_cast<std::uint16_t>(period)), code) << period;
     }
 }
 
@@ -143,6 +161,25 @@ TEST_F(Reader, SongLengthAbove128IsLimited) {
     module.songLength = 255;
     read(module);
     EXPECT_EQ(currentMod.songLength, 128);
+}
+
+// Only nothrow allocations fail, and only while this is set: the reader's pattern buffers.
+bool refuseAllocations = false;
+
+TEST_F(Reader, AFailedAllocationEndsTheRunCleanly) {
+    const std::string path = writeModule("memory.mod", simpleModule());
+    EXPECT_EXIT(
+        {
+            // The messages go to standard output; let the death test see them on standard error.
+            std::fflush(stdout);
+            dup2(2, 1);
+            static ModStream input;
+            openModStream(input, path.c_str());
+            readModInfo(input, currentMod);
+            refuseAllocations = true;
+            readModPatterns(input, currentMod, 1, -1);
+        },
+        testing::ExitedWithCode(1), "Reading patterns...\nERROR: Out of memory\\.\n$");
 }
 
 TEST_F(Reader, OldLayoutWithoutTag) {
@@ -237,3 +274,12 @@ TEST_F(Reader, ChosenChannelsGoToTheirHalves) {
 }
 
 }  // namespace
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    if (refuseAllocations) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}

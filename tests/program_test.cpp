@@ -65,6 +65,17 @@ TEST(Program, ReadingFailuresEndWithTheirMessage) {
     badOrder.songLength = 2;
     badOrder.patternCount = 1;
 
+    // The last position of the song names pattern 128.
+    ModDescription lastPosition = badOrder;
+    lastPosition.order = {0, 0, 0, 128};
+    lastPosition.songLength = 4;
+    // A stored length of 200 is limited to 128, which still takes in position 127.
+    ModDescription limited = simpleModule();
+    limited.order = std::vector<std::uint8_t>(128, 0);
+    limited.order[127] = 128;
+    limited.songLength = 200;
+    limited.patternCount = 1;
+
     std::vector<std::uint8_t> whole = buildModule(simpleModule());
     std::vector<std::uint8_t> cutInChosenCell(whole.begin(), whole.begin() + 1084 + 16 * 63 + 2);
 
@@ -86,6 +97,10 @@ TEST(Program, ReadingFailuresEndWithTheirMessage) {
         {"second channel lacking", {writeModule("c15.mod", simpleModule()), "-c", "1", "-c", "5"},
          HEADER_LINES_4 + "ERROR: Specified channel does not exist.\n"},
         {"an order entry of 128 in the song", {writeModule("order.mod", badOrder)},
+         HEADER_LINES_4 + "ERROR: Pattern number out of range! File may be damaged.\n"},
+        {"pattern 128 at the song's last position", {writeModule("order-last.mod", lastPosition)},
+         HEADER_LINES_4 + "ERROR: Pattern number out of range! File may be damaged.\n"},
+        {"pattern 128 at position 127 of a song limited to 128", {writeModule("order-127.mod", limited)},
          HEADER_LINES_4 + "ERROR: Pattern number out of range! File may be damaged.\n"},
         // The damaged order table is found before the channel is tested.
         {"damaged order and missing channel", {writeModule("order5.mod", badOrder), "-c", "5"},
@@ -162,6 +177,34 @@ TEST(Conversion, TheRoadOfOneNote) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
     }
+}
+
+TEST(Conversion, PatternNumbersPastTheSongAreJunk) {
+    // Position 2 is past the song: 128 there is junk, and so is the 5 after it, so only
+    // pattern 0 is stored and read.
+    ModDescription module = roadOfOneNote(2);
+    module.order = {0, 0, 128, 5};
+    module.patternCount = 1;
+    const RunResult run = runProgram({writeModule("junk.mod", module)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "#cycle 4\n#play sci.xsei.xsgw...xsx\n" + idleLine(16) +
+                           "#play sci.xsei.xsgw...xsx\n");
+}
+
+TEST(Conversion, AHoldNeverCarriesAcrossPatterns) {
+    // Pattern 0 ends on a c at row 63; pattern 1 begins with a hold of sample 1 and is empty
+    // after it. The hold becomes a rest, so pattern 1 is one rest of 128 = 108 + 18 + 2.
+    ModDescription module = simpleModule();
+    module.cells = {{0, 63, 1, 428, 1}, {1, 0, 1, 0, 1}};
+    module.order = {0, 1};
+    module.songLength = 2;
+    const std::string song = writeModule("carry.mod", module);
+    // One channel: 126 units of rest, then the c for 2.
+    EXPECT_EQ(runProgram({song}).out, readingLines(4) + CONVERTING + "#cycle 4\n#play w...xq..xsc\n" + idleLine(16) +
+                                          "#play w...xq..xsx\n");
+    // Two channels: 126 units of rest, the c for 1 and the empty second channel for 1.
+    EXPECT_EQ(runProgram({song, "-c", "1", "-c", "2"}).out,
+              readingLines(4) + CONVERTING + "#cycle 4\n#play w...xq..xtcx\n" + idleLine(16) + "#play w...xq..xsx\n");
 }
 
 TEST(Conversion, AnEmptySongIsTheHeaderAlone) {
@@ -243,6 +286,15 @@ TEST(Conversion, WriteFailuresAreReported) {
     run = runProgram({song}, "", "/dev/full");
     EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
     EXPECT_EQ(run.status, 1);
+    // A pipe whose reader has gone: the same, instead of a silent death by signal.
+    run = runProgramIntoClosedPipe({song});
+    EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
+    EXPECT_EQ(run.status, 1);
+    // With -o the code still reaches its file; only the console is gone.
+    const std::string path = tempPath("piped.txt");
+    run = runProgramIntoClosedPipe({song, "-o", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(path), "#cycle 4\n#play sci.xsei.xsgw...xsx\n");
 }
 
 TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {
@@ -253,6 +305,17 @@ TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {
     const RunResult run = runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-c", "1", "-c", "2"});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(decodePlay(run.out.substr(run.out.find("#cycle 4"))).wellFormed);
+}
+
+TEST(Conversion, TheReadmeShowsTheRealOutputOfItsMainCommand) {
+    const std::string readme = readFile(VELMORA_SOURCE_DIR "/README.md");
+    const std::string lead = "The first command above prints:\n\n```\n";
+    const std::size_t start = readme.find(lead);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```\n", start + lead.size());
+    ASSERT_NE(end, std::string::npos);
+    const RunResult run = runProgram({"examples/demo.mod"}, "", "", VELMORA_SOURCE_DIR);
+    EXPECT_EQ(readme.substr(start + lead.size(), end - start - lead.size()), run.out);
 }
 
 // A random module: 4 or 8 channels, a few patterns with notes, holds, rests and silent samples,

@@ -65,10 +65,16 @@ bool fileExists(const std::string &path) { return std::filesystem::exists(path);
 
 namespace {
 
-// Runs the program; before it starts, the child's standard input is either a file or the read
-// end of a pipe that the parent fills with pipedInput.
-RunResult run(const std::vector<std::string> &arguments, const std::string &stdinPath, const std::string &stdoutPath,
-              const std::string &workingDirectory, const std::vector<std::uint8_t> *pipedInput) {
+// How the child's standard streams are set up before the program starts.
+struct Launch {
+    std::string stdinPath;      // empty: /dev/null
+    std::string stdoutPath;     // empty: a temporary file, read back into RunResult::out
+    std::string workingDirectory;
+    const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
+    bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
+};
+
+RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     static int runs = 0;
     const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
@@ -80,41 +86,55 @@ RunResult run(const std::vector<std::string> &arguments, const std::string &stdi
     for (std::string &argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    int pipeEnds[2] = {-1, -1};
-    if (pipedInput != nullptr && pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
+    int input[2] = {-1, -1};
+    if (launch.pipedInput != nullptr && pipe(input) != 0) throw std::runtime_error("pipe");
+    int output[2] = {-1, -1};
+    if (launch.stdoutPipeClosed) {
+        if (pipe(output) != 0) throw std::runtime_error("pipe");
+        close(output[0]);  // no reader, before the program can write anything
+    }
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
-        if (pipedInput != nullptr) {
-            dup2(pipeEnds[0], 0);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
+        if (launch.pipedInput != nullptr) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
         } else {
-            redirect(0, stdinPath.empty() ? "/dev/null" : stdinPath, O_RDONLY);
+            redirect(0, launch.stdinPath.empty() ? "/dev/null" : launch.stdinPath, O_RDONLY);
         }
-        redirect(1, stdoutPath.empty() ? outPath : stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
+        if (launch.stdoutPipeClosed) {
+            dup2(output[1], 1);
+            close(output[1]);
+        } else {
+            redirect(1, launch.stdoutPath.empty() ? outPath : launch.stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
+        }
         redirect(2, errPath, O_WRONLY | O_CREAT | O_TRUNC);
-        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
+        if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
+        // The program starts as a shell would start it, whatever this process ignores.
+        std::signal(SIGPIPE, SIG_DFL);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (pipedInput != nullptr) {
-        close(pipeEnds[0]);
+    if (launch.stdoutPipeClosed) close(output[1]);
+    if (launch.pipedInput != nullptr) {
+        close(input[0]);
         // The program may stop reading early; a write that finds the pipe closed just ends.
         std::signal(SIGPIPE, SIG_IGN);
+        const std::vector<std::uint8_t> &bytes = *launch.pipedInput;
         std::size_t sent = 0;
-        while (sent < pipedInput->size()) {
-            const ssize_t written = write(pipeEnds[1], pipedInput->data() + sent, pipedInput->size() - sent);
+        while (sent < bytes.size()) {
+            const ssize_t written = write(input[1], bytes.data() + sent, bytes.size() - sent);
             if (written <= 0) break;
             sent += static_cast<std::size_t>(written);
         }
-        close(pipeEnds[1]);
+        close(input[1]);
     }
     int waited = 0;
     if (waitpid(child, &waited, 0) != child) throw std::runtime_error("waitpid");
     RunResult result;
     result.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
-    result.out = stdoutPath.empty() ? readFile(outPath) : "";
+    result.out = launch.stdoutPath.empty() && !launch.stdoutPipeClosed ? readFile(outPath) : "";
     result.err = readFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
@@ -125,11 +145,23 @@ RunResult run(const std::vector<std::string> &arguments, const std::string &stdi
 
 RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath,
                      const std::string &stdoutPath, const std::string &workingDirectory) {
-    return run(arguments, stdinPath, stdoutPath, workingDirectory, nullptr);
+    Launch launch;
+    launch.stdinPath = stdinPath;
+    launch.stdoutPath = stdoutPath;
+    launch.workingDirectory = workingDirectory;
+    return run(arguments, launch);
 }
 
 RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::vector<std::uint8_t> &input) {
-    return run(arguments, "", "", "", &input);
+    Launch launch;
+    launch.pipedInput = &input;
+    return run(arguments, launch);
+}
+
+RunResult runProgramIntoClosedPipe(const std::vector<std::string> &arguments) {
+    Launch launch;
+    launch.stdoutPipeClosed = true;
+    return run(arguments, launch);
 }
 
 std::string readingLines(int channels) {

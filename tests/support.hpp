@@ -34,6 +34,9 @@ RunResult runProgram(const std::vector<std::string> &arguments, const std::strin
 // Runs the program with standard input a pipe that carries these bytes.
 RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::vector<std::uint8_t> &input);
 
+// Runs the program with standard output a pipe whose reading end is already closed.
+RunResult runProgramIntoClosedPipe(const std::vector<std::string> &arguments);
+
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);
 
