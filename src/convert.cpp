@@ -8,13 +8,31 @@ namespace {
 
 bool isPitch(NoteCode code) { return code > NOTE_REST; }
 
-// Splits a run into the lengths #play can spell, longest first, one event each.
-void writeRun(NoteCode code, std::uint16_t length) {
-    while (length > 0) {
+// Entry n is the longest length of EASY_DURATIONS that is at most n, for every run length
+// 1 to MAX_SLOTS (entry 0 is never used).
+struct LongestDurations {
+    std::uint8_t durations[MAX_SLOTS + 1];
+};
+
+constexpr LongestDurations makeLongestDurations() {
+    LongestDurations table{};
+    for (int length = 1; length <= MAX_SLOTS; ++length) {
         int index = 0;
         while (EASY_DURATIONS[index] > length) ++index;
-        writeNote(code, EASY_DURATIONS[index]);
-        length = static_cast<std::uint16_t>(length - EASY_DURATIONS[index]);
+        table.durations[length] = EASY_DURATIONS[index];
+    }
+    return table;
+}
+
+constexpr LongestDurations LONGEST_DURATIONS = makeLongestDurations();
+
+// Splits a run, at most MAX_SLOTS long, into the lengths #play can spell, longest first, one
+// event each.
+void writeRun(NoteCode code, std::uint16_t length) {
+    while (length > 0) {
+        const std::uint8_t duration = LONGEST_DURATIONS.durations[length];
+        writeNote(code, duration);
+        length = static_cast<std::uint16_t>(length - duration);
     }
 }
 

@@ -33,14 +33,27 @@ const char *const END_OF_FILE = "Unexpected end of file! File may not be a mod f
 // Checked in this order; the first match decides. Any other tag means the old 15-sample
 // layout, whose pattern data starts where the tag would be.
 constexpr ModTag MOD_TAGS[] = {
-    {"M.K.", 0, 0, 4},      {"M!K!", 0, 0, 4},      {"M&K!", 0, 0, 4},
-    {"N.T.", 0, 0, 4},      {"CD81", 0, 0, 8},      {"OKTA", 0, 0, 8},
-    {"FLT#", '4', '9', 0},  {"#CHN", '2', '9', 0},  {"1#CH", '0', '9', 10},
-    {"2#CH", '0', '9', 20}, {"3#CH", '0', '2', 30}, {"TDZ#", '4', '9', 0},
-    {"16CN", 0, 0, 16},     {"32CN", 0, 0, 32},
+    {"M.K.", 0, 0, 4},
+    {"M!K!", 0, 0, 4},
+    {"M&K!", 0, 0, 4},
+    {"N.T.", 0, 0, 4},
+    {"CD81", 0, 0, 8},
+    {"OKTA", 0, 0, 8},
+    {"FLT#", '4', '9', 0},   // FLT4 to FLT9
+    {"#CHN", '2', '9', 0},   // 2CHN to 9CHN
+    {"1#CH", '0', '9', 10},  // 10CH to 19CH
+    {"2#CH", '0', '9', 20},  // 20CH to 29CH
+    {"3#CH", '0', '2', 30},  // 30CH to 32CH
+    {"TDZ#", '4', '9', 0},   // TDZ4 to TDZ9
+    {"16CN", 0, 0, 16},
+    {"32CN", 0, 0, 32},
     // Ordinary 31-sample modules under the tags of other trackers.
-    {"FEST", 0, 0, 4},      {"NSMS", 0, 0, 4},      {"LARD", 0, 0, 4},
-    {"EXO4", 0, 0, 4},      {"CD61", 0, 0, 6},      {"OCTA", 0, 0, 8},
+    {"FEST", 0, 0, 4},
+    {"NSMS", 0, 0, 4},
+    {"LARD", 0, 0, 4},
+    {"EXO4", 0, 0, 4},
+    {"CD61", 0, 0, 6},
+    {"OCTA", 0, 0, 8},
 };
 
 // Boundaries between neighbouring semitones: entry k is the integer part of the mean of the
@@ -53,6 +66,28 @@ constexpr std::uint16_t NOTE_MIDPOINTS[60] = {
     208,  196,  185,  175,  165,  155,  147,  139,  131,  123, 116, 110,
     104,  98,   92,   87,   82,   78,   73,   69,   65,   62,  58,  0,
 };
+
+// Every period is longer than the first midpoint gives code 1, so the lookup table needs only
+// the periods up to it.
+constexpr int TABLED_PERIODS = NOTE_MIDPOINTS[0] + 1;
+
+// Note code of each period 0 to TABLED_PERIODS - 1, worked out from NOTE_MIDPOINTS by the
+// compiler (entry 0 is never used).
+struct PeriodCodes {
+    NoteCode codes[TABLED_PERIODS];
+};
+
+constexpr PeriodCodes makePeriodCodes() {
+    PeriodCodes table{};
+    int below = 59;  // NOTE_MIDPOINTS[59] is 0, below every period
+    for (int period = 1; period < TABLED_PERIODS; ++period) {
+        while (below > 0 && NOTE_MIDPOINTS[below - 1] < period) --below;
+        table.codes[period] = static_cast<NoteCode>(below + 1);
+    }
+    return table;
+}
+
+constexpr PeriodCodes PERIOD_CODES = makePeriodCodes();
 
 void seekTo(ModStream &input, long offset) {
     if (std::fseek(input.file, offset, SEEK_SET) != 0) error("Could not seek in file.");
@@ -196,43 +231,65 @@ void readModInfo(ModStream &input, Mod &mod) {
 }
 
 NoteCode quantisePeriod(std::uint16_t period) {
-    int below = 0;
-    while (NOTE_MIDPOINTS[below] >= period) ++below;
-    return static_cast<NoteCode>(below + 1);
+    return period < TABLED_PERIODS ? PERIOD_CODES.codes[period] : NoteCode{1};
 }
+
+namespace {
+
+// Note code of one chosen cell: sample number high nibble | period bits 11-8, period bits
+// 7-0, sample number low nibble | effect, effect parameter.
+NoteCode cellCode(const Mod &mod, const std::uint8_t *cell) {
+    const auto period = static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+    const auto sample = static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
+    // Only damaged files name a sample above 31; like a sample the file does not have, it
+    // plays nothing.
+    if (sample > MAX_SAMPLES || mod.volumes[sample] == 0) return NOTE_REST;
+    if (period == 0) return NOTE_HOLD;
+    return quantisePeriod(period);
+}
+
+// Reads one chosen cell and gives its code; from the buffer in place when it holds the whole
+// cell.
+NoteCode readCell(ModStream &input, const Mod &mod) {
+    if (input.end - input.position >= CELL_SIZE) {
+        const std::uint8_t *cell = input.buffer + input.position;
+        input.position += CELL_SIZE;
+        return cellCode(mod, cell);
+    }
+    std::uint8_t cell[CELL_SIZE];
+    readExactly(input, cell, sizeof cell);
+    return cellCode(mod, cell);
+}
+
+}  // namespace
 
 void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8_t channel2) {
     std::printf("Reading patterns...\n");
+    // A row is the cells before the earlier chosen channel, that cell, the cells up to the
+    // later one, that cell and the cells after it; each run of unchosen cells is one skip.
+    const bool two = channel2 >= 1;
+    const int earlier = two && channel2 < channel1 ? channel2 : channel1;
+    const int later = !two ? earlier : channel2 < channel1 ? channel1 : channel2;
+    const auto before = static_cast<std::size_t>(CELL_SIZE * (earlier - 1));
+    const auto between = static_cast<std::size_t>(CELL_SIZE * (later - earlier - 1));
+    const auto after = static_cast<std::size_t>(CELL_SIZE * (mod.channels - later));
+    // Where the rows of each chosen channel go in the pattern buffer.
+    const int earlierHalf = earlier == channel1 ? 0 : ROWS_PER_PATTERN;
+    const int laterHalf = later == channel1 ? 0 : ROWS_PER_PATTERN;
+
     for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
         PatternBuffer *buffer = new (std::nothrow) PatternBuffer;
         if (buffer == nullptr) error("Out of memory.");
         mod.patterns[pattern] = buffer;
 
         for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
-            for (int channel = 1; channel <= mod.channels; ++channel) {
-                if (channel != channel1 && channel != channel2) {
-                    skip(input, CELL_SIZE);
-                    continue;
-                }
-                // Cell: sample number high nibble | period bits 11-8, period bits 7-0,
-                // sample number low nibble | effect, effect parameter.
-                std::uint8_t cell[CELL_SIZE];
-                readExactly(input, cell, sizeof cell);
-                const auto period = static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
-                const auto sample = static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
-
-                // Only damaged files name a sample above 31; like a sample the file does not
-                // have, it plays nothing.
-                NoteCode code;
-                if (sample > MAX_SAMPLES || mod.volumes[sample] == 0) {
-                    code = NOTE_REST;
-                } else if (period == 0) {
-                    code = NOTE_HOLD;
-                } else {
-                    code = quantisePeriod(period);
-                }
-                buffer->notes[channel == channel1 ? row : ROWS_PER_PATTERN + row] = code;
+            skip(input, before);
+            buffer->notes[earlierHalf + row] = readCell(input, mod);
+            if (two) {
+                skip(input, between);
+                buffer->notes[laterHalf + row] = readCell(input, mod);
             }
+            skip(input, after);
         }
     }
 }
