@@ -1,7 +1,9 @@
 #include "compositions.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,83 @@ void addPhrase(ModDescription &module, int pattern, int channel, std::uint8_t sa
         }
     }
     if (row != 64) throw std::logic_error("a phrase fills 64 rows");
+}
+
+// A pseudo-random generator of its own (xorshift, 32 bits), so that a seed gives the same
+// module with every compiler and library.
+class Dice {
+public:
+    explicit Dice(std::uint32_t seed) : state_(seed != 0 ? seed : 1) {}
+
+    // 0 to count - 1.
+    int below(int count) {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<int>(state_ % static_cast<std::uint32_t>(count));
+    }
+
+    template <typename T>
+    T pick(const std::vector<T> &choices) {
+        return choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))];
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+// A seven-note scale: semitones above the key note, degree 0 being the key note of octave 0.
+struct Scale {
+    int key;  // semitone of degree 0: 0 is C-0
+    int steps[7];
+};
+
+constexpr Scale C_MAJOR = {0, {0, 2, 4, 5, 7, 9, 11}};
+constexpr Scale A_MINOR = {9, {0, 2, 3, 5, 7, 8, 10}};
+
+std::string noteName(const Scale &scale, int degree) {
+    static const std::string letters = "C-C#D-D#E-F-F#G-G#A-A#B-";
+    const int semitone = scale.key + 12 * (degree / 7) + scale.steps[degree % 7];
+    if (semitone < 0 || semitone >= 60) throw std::logic_error("a voice stays within the five octaves");
+    return letters.substr(static_cast<std::size_t>(2 * (semitone % 12)), 2) + char('0' + semitone / 12);
+}
+
+// How one channel plays: a melody that moves mostly by steps within its range of scale
+// degrees, on one of its samples.
+struct Voice {
+    int channel;
+    std::vector<std::uint8_t> samples;  // one is chosen for each note
+    int lowest, highest;                // scale degrees
+    std::vector<int> lengths;           // rows per note or silence, chosen from these
+    int silencePercent;                 // events that are silences
+    int heldPercent;                    // notes whose later rows hold them; the others end after
+                                        // their first row, their later rows empty
+};
+
+// Writes one pattern of the voice. degree carries the melody on from the pattern before.
+void addMelody(ModDescription &module, int pattern, const Voice &voice, const Scale &scale, Dice &dice,
+               int &degree) {
+    static const std::vector<int> steps = {-2, -1, -1, 0, 1, 1, 2, -4, 4, 3, -3};
+    int row = 0;
+    while (row < 64) {
+        int rows = dice.pick(voice.lengths);
+        if (rows > 64 - row) rows = 64 - row;
+        if (dice.below(100) < voice.silencePercent) {
+            // A volume-zero effect and no sample, then empty cells.
+            module.cells.push_back({pattern, row, voice.channel, 0, 0, 0xC, 0});
+        } else {
+            degree += dice.pick(steps);
+            if (degree < voice.lowest) degree = 2 * voice.lowest - degree;
+            if (degree > voice.highest) degree = 2 * voice.highest - degree;
+            if (degree < voice.lowest) degree = voice.lowest;  // a range narrower than a leap
+            const std::uint8_t sample = dice.pick(voice.samples);
+            module.cells.push_back({pattern, row, voice.channel, notePeriod(noteName(scale, degree)), sample});
+            if (dice.below(100) < voice.heldPercent) {
+                for (int r = 1; r < rows; ++r) module.cells.push_back({pattern, row + r, voice.channel, 0, sample});
+            }
+        }
+        row += rows;
+    }
 }
 
 }  // namespace
@@ -50,5 +129,72 @@ ModDescription demoModule() {
     addPhrase(module, 2, 1, lead,
               {{"C-2", 4}, {"E-2", 4}, {"G-2", 4}, {"E-2", 4}, {"D-2", 4}, {"B-1", 4}, {"C-2", 16}, {"---", 24}});
     addPhrase(module, 2, 2, bass, {{"C-1", 16}, {"G-1", 16}, {"C-1", 16}, {"---", 16}});
+    return module;
+}
+
+ModDescription largestModule() {
+    ModDescription module;
+    module.tag = "32CH";
+    module.channels = 32;
+    module.title = "velmora largest";
+    module.samples = {{64, 64, true}, {48, 56, true}, {32, 48, true}, {256, 40, false}};
+    module.songLength = 128;
+    for (int pattern = 0; pattern < 128; ++pattern) module.order.push_back(static_cast<std::uint8_t>(pattern));
+
+    // Four kinds of voice, in turn across the channels: a lead, two inner parts and a bass.
+    std::vector<Voice> voices;
+    for (int channel = 1; channel <= 32; ++channel) {
+        switch ((channel - 1) % 4) {
+            case 0: voices.push_back({channel, {1}, 14, 27, {1, 2, 2, 2, 4, 4, 8}, 12, 80}); break;
+            case 1: voices.push_back({channel, {2}, 10, 21, {2, 2, 4, 4, 4, 8}, 15, 70}); break;
+            case 2: voices.push_back({channel, {3, 4}, 7, 17, {1, 1, 2, 2, 4}, 25, 40}); break;
+            default: voices.push_back({channel, {4}, 0, 13, {4, 4, 8, 8, 16}, 10, 90}); break;
+        }
+    }
+    Dice dice(20240601);
+    std::vector<int> degrees;
+    for (const Voice &voice : voices) degrees.push_back((voice.lowest + voice.highest) / 2);
+    for (int pattern = 0; pattern < 128; ++pattern) {
+        for (std::size_t v = 0; v < voices.size(); ++v) addMelody(module, pattern, voices[v], C_MAJOR, dice, degrees[v]);
+    }
+    return module;
+}
+
+ModDescription typicalModule() {
+    ModDescription module;
+    module.title = "velmora typical";
+    // Lead, counter-melody, bass, and two short percussive sounds that do not loop.
+    module.samples = {{32, 64, true}, {32, 44, true}, {64, 56, true}, {400, 64, false}, {200, 48, false}};
+    module.sampleData = true;
+
+    // Intro, a verse, a chorus, the verse again, a bridge, the chorus again and an ending:
+    // every pattern is used, the verse and the chorus twice.
+    const int intro = 0, verse = 4, chorus = 12, bridge = 20, ending = 28;
+    auto play = [&module](int first, int count) {
+        for (int pattern = first; pattern < first + count; ++pattern) {
+            module.order.push_back(static_cast<std::uint8_t>(pattern));
+        }
+    };
+    play(intro, 4);
+    play(verse, 8);
+    play(chorus, 8);
+    play(verse, 8);
+    play(bridge, 8);
+    play(chorus, 8);
+    play(ending, 4);
+    module.songLength = static_cast<std::uint8_t>(module.order.size());
+
+    const std::vector<Voice> voices = {
+        {1, {1}, 14, 25, {1, 2, 2, 2, 4, 4, 6, 8}, 10, 85},
+        {2, {2}, 9, 20, {2, 4, 4, 8, 8}, 20, 75},
+        {3, {3}, 2, 12, {2, 4, 4, 8}, 10, 60},
+        {4, {4, 5}, 7, 9, {1, 1, 2, 2, 2, 4}, 30, 0},
+    };
+    Dice dice(1987);
+    std::vector<int> degrees;
+    for (const Voice &voice : voices) degrees.push_back((voice.lowest + voice.highest) / 2);
+    for (int pattern = 0; pattern < 32; ++pattern) {
+        for (std::size_t v = 0; v < voices.size(); ++v) addMelody(module, pattern, voices[v], A_MINOR, dice, degrees[v]);
+    }
     return module;
 }

@@ -8,4 +8,16 @@
 // with held notes and rests, in three patterns played in the order 0, 1, 0, 2.
 ModDescription demoModule();
 
+// The largest module the format allows: tag "32CH", 32 channels, 128 patterns played in the
+// order 0 to 127, song length 128, no sample data (1084 + 128 * 64 * 32 * 4 = 1,049,660
+// bytes). Every channel plays a seeded pseudo-random melody of notes, held notes and silences
+// on one of four sounding samples, so that converting any channel is real work. The same file
+// every time.
+ModDescription largestModule();
+
+// A module of ordinary size: "M.K.", 4 channels (lead, counter-melody, bass, a percussive
+// part) on five sounding samples, 32 patterns arranged into a song of 48 positions with
+// repeated sections, sample data included. The same file every time.
+ModDescription typicalModule();
+
 #endif

@@ -1,5 +1,7 @@
 // Writes the modules the project makes itself.
-//   modgen demo FILE    the demo tune shipped as examples/demo.mod
+//   modgen demo FILE      the demo tune shipped as examples/demo.mod
+//   modgen largest FILE   the largest module the format allows, input of the benchmarks
+//   modgen typical FILE   a module of ordinary size, input of the benchmarks
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,13 +10,17 @@
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modgen demo FILE\n");
+        std::fprintf(stderr, "usage: modgen demo|largest|typical FILE\n");
         return 2;
     }
     const std::string what = argv[1];
     try {
         if (what == "demo") {
             writeFile(argv[2], buildModule(demoModule()));
+        } else if (what == "largest") {
+            writeFile(argv[2], buildModule(largestModule()));
+        } else if (what == "typical") {
+            writeFile(argv[2], buildModule(typicalModule()));
         } else {
             std::fprintf(stderr, "modgen: unknown module '%s'\n", argv[1]);
             return 2;
