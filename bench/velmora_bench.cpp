@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "compositions.hpp"
-#include "convert.hpp"
+#include "driver.hpp"
 #include "modfile.hpp"
 #include "playwriter.hpp"
 
@@ -111,17 +111,7 @@ void convertCase(benchmark::State &state, Module module, int channel1, int chann
         playOutput = null;
         playBytesWritten = 0;
 
-        writePlayText("#cycle 4");
-        for (int position = 0; position < currentMod.songLength; ++position) {
-            writeNote(NOTE_REST, 0);
-            PatternBuffer *buffer = currentMod.patterns[currentMod.order[position]];
-            if (channel2 >= 1) {
-                convertPattern2(buffer, speed);
-            } else {
-                convertPattern1(buffer, speed);
-            }
-        }
-        writePlayText("\n");
+        writeSong(currentMod, channel2 >= 1, speed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * playBytesWritten);
     state.counters["code_bytes"] = playBytesWritten;

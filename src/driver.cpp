@@ -63,17 +63,7 @@ void convertSong(char **argv, const RunSettings &settings) {
         playOutput = outputFile;
     }
 
-    writePlayText("#cycle 4");
-    for (int position = 0; position < currentMod.songLength; ++position) {
-        writeNote(NOTE_REST, 0);
-        PatternBuffer *buffer = currentMod.patterns[currentMod.order[position]];
-        if (settings.channel2 >= 1) {
-            convertPattern2(buffer, settings.speed);
-        } else {
-            convertPattern1(buffer, settings.speed);
-        }
-    }
-    writePlayText("\n");
+    writeSong(currentMod, settings.channel2 >= 1, settings.speed);
 }
 
 // ZZT keeps a board with all its objects and their code in one buffer of this many bytes and
@@ -96,6 +86,20 @@ void finishOutput() {
 }
 
 }  // namespace
+
+void writeSong(Mod &mod, bool twoChannels, SpeedMode speed) {
+    writePlayText("#cycle 4");
+    for (int position = 0; position < mod.songLength; ++position) {
+        writeNote(NOTE_REST, 0);
+        PatternBuffer *buffer = mod.patterns[mod.order[position]];
+        if (twoChannels) {
+            convertPattern2(buffer, speed);
+        } else {
+            convertPattern1(buffer, speed);
+        }
+    }
+    writePlayText("\n");
+}
 
 std::int8_t parseChannelNumber(const char *text) {
     while (isBlank(*text)) ++text;

@@ -12,16 +12,19 @@ namespace {
 
 using Events = std::vector<PlayEvent>;
 
-// The writeNote calls a stream causes, read back from the text they write.
-Events eventsOf(const std::vector<int> &codes) {
+// The text a stream is written as, from the writer's state at program start, read back.
+PlayText textOf(const std::vector<int> &codes) {
     NoteSpan span{};
     span.length = static_cast<std::uint16_t>(codes.size());
     for (std::size_t k = 0; k < codes.size(); ++k) span.slots[k] = static_cast<NoteCode>(codes[k]);
     resetWriter();
     const PlayText text = decodePlay(captureWrites([&] { convertPattern(&span); }));
     EXPECT_TRUE(text.wellFormed);
-    return text.events;
+    return text;
 }
+
+// The writeNote calls a stream causes, read back from the text they write.
+Events eventsOf(const std::vector<int> &codes) { return textOf(codes).events; }
 
 std::vector<int> run(int code, int length) {
     std::vector<int> codes(static_cast<std::size_t>(length), -1);
@@ -97,12 +100,7 @@ TEST(RestMerging, RandomStreamsKeepTheirLengthWithinTheLineLimit) {
             const int k = kind(random);
             code = k < 4 ? -1 : k < 7 ? 0 : pitch(random);
         }
-        NoteSpan span{};
-        span.length = static_cast<std::uint16_t>(stream.size());
-        for (std::size_t k = 0; k < stream.size(); ++k) span.slots[k] = static_cast<NoteCode>(stream[k]);
-        resetWriter();
-        const PlayText text = decodePlay(captureWrites([&] { convertPattern(&span); }));
-        ASSERT_TRUE(text.wellFormed);
+        const PlayText text = textOf(stream);
         // Merging only turns silence into longer silence: a pitch lasts from its slot through
         // the holds right after it, and the pitches come out in stream order.
         int pitchTime = 0;
