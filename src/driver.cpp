@@ -41,6 +41,11 @@ bool isBlank(char c) {
 
 [[noreturn]] void fail(std::FILE *stream, const char *message) {
     std::fprintf(stream, "ERROR: %s\n", message);
+    // Standard output may be the thing that fails (a full disk, a reader gone); the message
+    // must reach the user somewhere.
+    if (stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+        std::fprintf(stderr, "ERROR: %s\n", message);
+    }
     // Ending the process would close the module too; closing it here leaves nothing behind
     // for a memory checker to report.
     if (inputFile.file != nullptr) closeModStream(inputFile);

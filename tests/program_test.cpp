@@ -286,6 +286,12 @@ TEST(Conversion, WriteFailuresAreReported) {
     run = runProgram({song}, "", "/dev/full");
     EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
     EXPECT_EQ(run.status, 1);
+    // Any other failure, with standard output unwritable, still shows its message.
+    std::vector<std::uint8_t> cut = buildModule(roadOfOneNote(1));
+    cut.resize(1000);
+    run = runProgram({writeBytes("full-cut.mod", cut)}, "", "/dev/full");
+    EXPECT_EQ(run.err, END_OF_FILE);
+    EXPECT_EQ(run.status, 1);
     // A pipe whose reader has gone: the same, instead of a silent death by signal.
     run = runProgramIntoClosedPipe({song});
     EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
