@@ -58,15 +58,20 @@ const ModuleFiles &files() {
 // The stream is as large as its buffer; one for all cases, as the program has one.
 ModStream stream;
 
-// Everything a run leaves behind: the song record and the writer's state, as at program start.
-void resetRun() {
-    currentMod = Mod{};
+// The writer's state as at program start, writing to output.
+void resetWriter(std::FILE *output) {
     octave = 0;
     lastDuration = 1;
     lineLength = MAX_LINE_LENGTH;
     pendingTime = 0;
-    playOutput = stdout;
+    playOutput = output;
     playBytesWritten = 0;
+}
+
+// Everything a run leaves behind: the song record and the writer's state, as at program start.
+void resetRun() {
+    currentMod = Mod{};
+    resetWriter(stdout);
 }
 
 // The reading stage of the program: header, then the patterns of the chosen channels.
@@ -104,13 +109,7 @@ void convertCase(benchmark::State &state, Module module, int channel1, int chann
         for (int pattern = 0; pattern < currentMod.patternCount; ++pattern) {
             *currentMod.patterns[pattern] = asRead[static_cast<std::size_t>(pattern)];
         }
-        octave = 0;
-        lastDuration = 1;
-        lineLength = MAX_LINE_LENGTH;
-        pendingTime = 0;
-        playOutput = null;
-        playBytesWritten = 0;
-
+        resetWriter(null);
         writeSong(currentMod, channel2 >= 1, speed);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * playBytesWritten);
