@@ -39,20 +39,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-[[noreturn]] void fail(std::FILE *stream, const char *message) {
-    std::fprintf(stream, "ERROR: %s\n", message);
-    // Standard output may be the thing that fails (a full disk, a reader gone); the message
-    // must reach the user somewhere.
-    if (stream == stdout && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
-        std::fprintf(stderr, "ERROR: %s\n", message);
-    }
-    // Ending the process would close the module too; closing it here leaves nothing behind
-    // for a memory checker to report.
-    if (inputFile.file != nullptr) closeModStream(inputFile);
-    freePatterns(currentMod);
-    std::exit(EXIT_FAILED);
-}
-
 // Writes the ZZT-OOP text of the whole song, to the -o file if there is one. Until the file
 // is open, standard output is the console, where the progress lines went.
 void convertSong(char **argv, const RunSettings &settings) {
@@ -75,9 +61,9 @@ void convertSong(char **argv, const RunSettings &settings) {
 // does not check for overflow: longer code corrupts the game's memory when it is loaded.
 constexpr unsigned long BOARD_CAPACITY = 20000;
 
-// A full disk or a closed pipe must not pass for a finished conversion. The failure is
-// reported where the user can still see it: on the console when the code went to a file,
-// else on standard error, since standard output is the stream that failed.
+// A full disk or a closed pipe must not pass for a finished conversion. With -o the message
+// goes to the console; without, standard output is the stream that failed, and error() falls
+// back on standard error.
 void finishOutput() {
     if (outputFile != nullptr) {
         const bool failed = std::ferror(outputFile) != 0;
@@ -86,7 +72,7 @@ void finishOutput() {
         playOutput = stdout;
         if (failed || closeFailed) error("Could not write output.");
     } else if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        fail(stderr, "Could not write output.");
+        error("Could not write output.");
     }
 }
 
@@ -176,7 +162,17 @@ void printUsage(int status) {
     std::exit(status);
 }
 
-void error(const char *message) { fail(stdout, message); }
+void error(const char *message) {
+    std::printf("ERROR: %s\n", message);
+    // Standard output may be the thing that fails (a full disk, a reader gone); the message
+    // must reach the user somewhere.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) std::fprintf(stderr, "ERROR: %s\n", message);
+    // Ending the process would close the module too; closing it here leaves nothing behind
+    // for a memory checker to report.
+    if (inputFile.file != nullptr) closeModStream(inputFile);
+    freePatterns(currentMod);
+    std::exit(EXIT_FAILED);
+}
 
 int velmoraMain(int argc, char **argv) {
 #ifdef SIGPIPE

@@ -39,8 +39,9 @@ void writeSong(Mod &mod, bool twoChannels, SpeedMode speed);
 // Prints the usage text on standard output and ends the process with the given status.
 [[noreturn]] void printUsage(int status);
 
-// Prints "ERROR: " and the message on standard output, closes the module if it is open, frees
-// the pattern buffers and ends the process with status 1. Safe at any point of the run.
+// Prints "ERROR: " and the message on standard output (and on standard error when standard
+// output cannot be written), closes the module if it is open, frees the pattern buffers and
+// ends the process with status 1. Safe at any point of the run.
 [[noreturn]] void error(const char *message);
 
 // The whole program: parses argv, reads the module, converts it, gives the exit status.
