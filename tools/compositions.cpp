@@ -105,6 +105,18 @@ void addMelody(ModDescription &module, int pattern, const Voice &voice, const Sc
     }
 }
 
+// Writes patterns 0 to patterns - 1 of every voice, each voice's melody running on from one
+// pattern to the next, from a generator seeded with seed.
+void addVoices(ModDescription &module, int patterns, const std::vector<Voice> &voices, const Scale &scale,
+               std::uint32_t seed) {
+    Dice dice(seed);
+    std::vector<int> degrees;
+    for (const Voice &voice : voices) degrees.push_back((voice.lowest + voice.highest) / 2);
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+        for (std::size_t v = 0; v < voices.size(); ++v) addMelody(module, pattern, voices[v], scale, dice, degrees[v]);
+    }
+}
+
 }  // namespace
 
 ModDescription demoModule() {
@@ -151,12 +163,7 @@ ModDescription largestModule() {
             default: voices.push_back({channel, {4}, 0, 13, {4, 4, 8, 8, 16}, 10, 90}); break;
         }
     }
-    Dice dice(20240601);
-    std::vector<int> degrees;
-    for (const Voice &voice : voices) degrees.push_back((voice.lowest + voice.highest) / 2);
-    for (int pattern = 0; pattern < 128; ++pattern) {
-        for (std::size_t v = 0; v < voices.size(); ++v) addMelody(module, pattern, voices[v], C_MAJOR, dice, degrees[v]);
-    }
+    addVoices(module, 128, voices, C_MAJOR, 20240601);
     return module;
 }
 
@@ -190,11 +197,6 @@ ModDescription typicalModule() {
         {3, {3}, 2, 12, {2, 4, 4, 8}, 10, 60},
         {4, {4, 5}, 7, 9, {1, 1, 2, 2, 2, 4}, 30, 0},
     };
-    Dice dice(1987);
-    std::vector<int> degrees;
-    for (const Voice &voice : voices) degrees.push_back((voice.lowest + voice.highest) / 2);
-    for (int pattern = 0; pattern < 32; ++pattern) {
-        for (std::size_t v = 0; v < voices.size(); ++v) addMelody(module, pattern, voices[v], A_MINOR, dice, degrees[v]);
-    }
+    addVoices(module, 32, voices, A_MINOR, 1987);
     return module;
 }
