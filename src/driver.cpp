@@ -76,6 +76,13 @@ void finishOutput() {
     }
 }
 
+// Ending the process would close the module too; closing it here leaves nothing behind for a
+// memory checker to report.
+void releaseRun() {
+    if (inputFile.file != nullptr) closeModStream(inputFile);
+    freePatterns(currentMod);
+}
+
 }  // namespace
 
 void writeSong(Mod &mod, bool twoChannels, SpeedMode speed) {
@@ -162,24 +169,13 @@ void printUsage(int status) {
     std::exit(status);
 }
 
-void error(const char *message) {
-    std::printf("ERROR: %s\n", message);
-    // Standard output may be the thing that fails (a full disk, a reader gone); the message
-    // must reach the user somewhere.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) std::fprintf(stderr, "ERROR: %s\n", message);
-    // Ending the process would close the module too; closing it here leaves nothing behind
-    // for a memory checker to report.
-    if (inputFile.file != nullptr) closeModStream(inputFile);
-    freePatterns(currentMod);
-    std::exit(EXIT_FAILED);
-}
-
 int velmoraMain(int argc, char **argv) {
 #ifdef SIGPIPE
     // A reader that goes away must show up as a failed write, reported at the end, instead of
     // killing the run silently.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    setFailureCleanup(releaseRun);
     RunSettings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: printUsage(EXIT_DONE);

@@ -1,15 +1,11 @@
-// The command line, the run sequence and the one way a run ends in failure.
+// The command line and the run sequence.
 #ifndef VELMORA_DRIVER_HPP
 #define VELMORA_DRIVER_HPP
 
 #include <cstdint>
 
+#include "failure.hpp"
 #include "types.hpp"
-
-// Exit statuses.
-constexpr int EXIT_DONE = 0;     // a complete conversion, or the usage text asked for
-constexpr int EXIT_FAILED = 1;   // an "ERROR: " line was printed
-constexpr int EXIT_MISUSED = 2;  // a malformed command line: the usage text was printed
 
 // What the command line asks for.
 struct RunSettings {
@@ -38,11 +34,6 @@ void writeSong(Mod &mod, bool twoChannels, SpeedMode speed);
 
 // Prints the usage text on standard output and ends the process with the given status.
 [[noreturn]] void printUsage(int status);
-
-// Prints "ERROR: " and the message on standard output (and on standard error when standard
-// output cannot be written), closes the module if it is open, frees the pattern buffers and
-// ends the process with status 1. Safe at any point of the run.
-[[noreturn]] void error(const char *message);
 
 // The whole program: parses argv, reads the module, converts it, gives the exit status.
 int velmoraMain(int argc, char **argv);

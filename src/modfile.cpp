@@ -5,7 +5,7 @@
 #include <new>
 #include <system_error>
 
-#include "driver.hpp"
+#include "failure.hpp"
 
 Mod currentMod;
 
