@@ -67,6 +67,7 @@ namespace {
 
 // How the child's standard streams are set up before the program starts.
 struct Launch {
+    std::string program;
     std::string stdinPath;      // empty: /dev/null
     std::string stdoutPath;     // empty: a temporary file, read back into RunResult::out
     std::string workingDirectory;
@@ -80,7 +81,7 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
 
     std::vector<char *> argv;
-    std::string program = std::filesystem::absolute(VELMORA_PROGRAM).string();
+    std::string program = std::filesystem::absolute(launch.program).string();
     argv.push_back(program.data());
     std::vector<std::string> copies(arguments);
     for (std::string &argument : copies) argv.push_back(argument.data());
@@ -145,7 +146,14 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
 
 RunResult runProgram(const std::vector<std::string> &arguments, const std::string &stdinPath,
                      const std::string &stdoutPath, const std::string &workingDirectory) {
+    return runCommand(VELMORA_PROGRAM, arguments, stdinPath, stdoutPath, workingDirectory);
+}
+
+RunResult runCommand(const std::string &program, const std::vector<std::string> &arguments,
+                     const std::string &stdinPath, const std::string &stdoutPath,
+                     const std::string &workingDirectory) {
     Launch launch;
+    launch.program = program;
     launch.stdinPath = stdinPath;
     launch.stdoutPath = stdoutPath;
     launch.workingDirectory = workingDirectory;
@@ -153,13 +161,24 @@ RunResult runProgram(const std::vector<std::string> &arguments, const std::strin
 }
 
 RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::vector<std::uint8_t> &input) {
+    return runCommandPiped(VELMORA_PROGRAM, arguments, input);
+}
+
+RunResult runCommandPiped(const std::string &program, const std::vector<std::string> &arguments,
+                          const std::vector<std::uint8_t> &input) {
     Launch launch;
+    launch.program = program;
     launch.pipedInput = &input;
     return run(arguments, launch);
 }
 
 RunResult runProgramIntoClosedPipe(const std::vector<std::string> &arguments) {
+    return runCommandIntoClosedPipe(VELMORA_PROGRAM, arguments);
+}
+
+RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments) {
     Launch launch;
+    launch.program = program;
     launch.stdoutPipeClosed = true;
     return run(arguments, launch);
 }

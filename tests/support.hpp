@@ -37,6 +37,14 @@ RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::
 // Runs the program with standard output a pipe whose reading end is already closed.
 RunResult runProgramIntoClosedPipe(const std::vector<std::string> &arguments);
 
+// The same for any built program, given by its path.
+RunResult runCommand(const std::string &program, const std::vector<std::string> &arguments,
+                     const std::string &stdinPath = "", const std::string &stdoutPath = "",
+                     const std::string &workingDirectory = "");
+RunResult runCommandPiped(const std::string &program, const std::vector<std::string> &arguments,
+                          const std::vector<std::uint8_t> &input);
+RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments);
+
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);
 

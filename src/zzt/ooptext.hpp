@@ -1,0 +1,46 @@
+// ZZT-OOP text as an author or velmora writes it, and as a ZZT object stores it.
+//
+// ZZT keeps an object's code as lines that each end with a CR (0x0D), the last one included.
+// An LF is an ordinary character there: after a CR it starts a line that ZZT shows as a
+// message. Text written on other systems ends its lines with LF or CR LF, so the text is read
+// as lines first and stored again with CR alone.
+#ifndef VELMORA_ZZT_OOPTEXT_HPP
+#define VELMORA_ZZT_OOPTEXT_HPP
+
+#include <string>
+#include <vector>
+
+namespace zzt {
+
+constexpr char LINE_END = '\r';  // the only line end ZZT knows
+
+// Reads the whole of a file, or of standard input when path is "-", as bytes. False when the
+// file cannot be opened (missing, unreadable, a directory) or a read fails; text is then
+// unspecified.
+bool readTextFile(const std::string &path, std::string &text);
+
+// The lines of text without their ends. LF, CR LF and CR each end a line, in any mix; a last
+// line without a line end is a line all the same, and a line end at the very end of the text
+// starts no further line. Empty text has no lines.
+std::vector<std::string> splitLines(const std::string &text);
+
+// The lines as an object's code: each one followed by a CR.
+std::string storedCode(const std::vector<std::string> &lines);
+
+// What ZZT does with a line when its object reaches the start of it, decided by the first
+// character.
+enum class LineKind {
+    Blank,    // empty: nothing happens
+    Command,  // "#...": a command, such as #play or #cycle
+    Move,     // "/..." or "?...": movement, "/i" and "?i" being idle moves
+    Label,    // ":...": a label, skipped when reached
+    Comment,  // "'...": skipped
+    Name,     // "@...": skipped; on the first line it names the object
+    Text,     // anything else: shown on screen as a message when the turn ends
+};
+
+LineKind classifyLine(const std::string &line);
+
+}  // namespace zzt
+
+#endif
