@@ -68,4 +68,19 @@ LineKind classifyLine(const std::string &line) {
     }
 }
 
+std::string commandWord(const std::string &line, std::size_t *wordEnd) {
+    std::string word;
+    std::size_t end = 0;
+    if (classifyLine(line) == LineKind::Command) {
+        for (end = 1; end < line.size(); ++end) {
+            const char c = line[end];
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (!letter && !(c >= '0' && c <= '9') && c != ':' && c != '_') break;
+            word += letter && c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+    }
+    if (wordEnd != nullptr) *wordEnd = end;
+    return word;
+}
+
 }  // namespace zzt

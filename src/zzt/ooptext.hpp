@@ -7,12 +7,17 @@
 #ifndef VELMORA_ZZT_OOPTEXT_HPP
 #define VELMORA_ZZT_OOPTEXT_HPP
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace zzt {
 
 constexpr char LINE_END = '\r';  // the only line end ZZT knows
+
+// Characters ZZT reads of a #play line after the command word, the separating space included;
+// the rest of the line is cut off unheard.
+constexpr std::size_t PLAY_TEXT_LIMIT = 255;
 
 // Reads the whole of a file, or of standard input when path is "-", as bytes. False when the
 // file cannot be opened (missing, unreadable, a directory) or a read fails; text is then
@@ -40,6 +45,12 @@ enum class LineKind {
 };
 
 LineKind classifyLine(const std::string &line);
+
+// The word of a command line in upper case, as ZZT matches it: the characters after the "#"
+// up to the first one that is not a letter, a digit, ":" or "_" ("#play cde" gives "PLAY",
+// "#playcde" gives "PLAYCDE"). Empty for a line that is not a command. wordEnd, when given,
+// receives the index of the first character after the word.
+std::string commandWord(const std::string &line, std::size_t *wordEnd = nullptr);
 
 }  // namespace zzt
 

@@ -57,6 +57,31 @@ TEST(OopText, TheFirstCharacterDecidesWhatALineIs) {
     for (const Case &c : cases) EXPECT_EQ(zzt::classifyLine(c.line), c.kind) << '"' << c.line << '"';
 }
 
+TEST(OopText, TheCommandWordEndsAtTheFirstCharacterOutsideLettersDigitsColonAndUnderscore) {
+    struct Case {
+        const char *line;
+        const char *word;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"#play cde", "PLAY", 5},
+        {"#PLAY cde", "PLAY", 5},
+        {"#playcde", "PLAYCDE", 8},  // an unknown command, not #play
+        {"#cycle 4", "CYCLE", 6},
+        {"#end", "END", 4},
+        {"#send p1:x_2 y", "SEND", 5},
+        {"#a_b:1+", "A_B:1", 6},
+        {"#", "", 1},
+        {"/i", "", 0},
+        {"", "", 0},
+    };
+    for (const Case &c : cases) {
+        std::size_t end = 99;
+        EXPECT_EQ(zzt::commandWord(c.line, &end), c.word) << c.line;
+        EXPECT_EQ(end, c.end) << c.line;
+    }
+}
+
 TEST(OopText, ReadsFilesWholeAndRefusesWhatIsNoFile) {
     std::string bytes;
     const std::string path = writeBytes("code.txt", {'#', 'e', 'n', 'd', '\r', '\n', 0, 0xFF});

@@ -1,0 +1,39 @@
+// An output file that appears whole or not at all.
+//
+// The bytes go to a new file beside the one asked for; only a complete, flushed and closed
+// file is renamed over it. Until then a file already standing under that name is untouched,
+// and after a failure nothing is left behind under either name.
+#ifndef VELMORA_OUTPUTFILE_HPP
+#define VELMORA_OUTPUTFILE_HPP
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    ~OutputFile() { discard(); }
+
+    // Creates the file beside path that will replace it. False when it cannot be created.
+    bool open(const std::string &path);
+
+    // Appends bytes; a failure shows in commit().
+    void write(const void *data, std::size_t size);
+
+    // Flushes and closes the new file and renames it over path. False, with the new file
+    // removed, when any write, the close or the rename failed.
+    bool commit();
+
+    // Closes and removes the new file, if there is one. Safe to call at any time.
+    void discard();
+
+private:
+    std::string target;
+    std::string partial;  // the file being written, beside target
+    std::FILE *stream = nullptr;
+};
+
+#endif

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "outputfile.hpp"
+#include "support.hpp"
+
+namespace {
+
+// The names in the directory of path, other than path's own.
+int filesBeside(const std::string &path) {
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        if (entry.path() != path) ++count;
+    }
+    return count;
+}
+
+TEST(OutputFile, AnOldFileStandsUntilTheNewOneIsComplete) {
+    std::filesystem::create_directory(tempPath("replace"));
+    const std::string path = tempPath("replace/song.zzt");
+    writeBytes("replace/song.zzt", {'o', 'l', 'd'});
+
+    OutputFile file;
+    ASSERT_TRUE(file.open(path));
+    file.write("new ", 4);
+    EXPECT_EQ(readFile(path), "old");
+    file.write("bytes", 5);
+    EXPECT_EQ(readFile(path), "old");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path), "new bytes");
+    EXPECT_EQ(filesBeside(path), 0);
+}
+
+TEST(OutputFile, ADiscardedFileLeavesNothingBehind) {
+    std::filesystem::create_directory(tempPath("discard"));
+    const std::string kept = tempPath("discard/kept.zzt");
+    writeBytes("discard/kept.zzt", {'o', 'l', 'd'});
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(kept));
+        file.write("new", 3);
+        file.discard();
+        EXPECT_FALSE(file.commit());
+    }
+    {
+        OutputFile file;  // goes out of scope without commit()
+        ASSERT_TRUE(file.open(tempPath("discard/never.zzt")));
+        file.write("new", 3);
+    }
+    EXPECT_EQ(readFile(kept), "old");
+    EXPECT_FALSE(fileExists(tempPath("discard/never.zzt")));
+    EXPECT_EQ(filesBeside(kept), 0);
+}
+
+TEST(OutputFile, ADirectoryThatIsMissingOrInTheWayFails) {
+    OutputFile file;
+    EXPECT_FALSE(file.open(tempPath("no-such-directory/song.zzt")));
+    EXPECT_FALSE(file.commit());
+
+    // The rename cannot put a file over a directory; the new file goes again.
+    std::filesystem::create_directories(tempPath("in-the-way/song.zzt"));
+    ASSERT_TRUE(file.open(tempPath("in-the-way/song.zzt")));
+    file.write("new", 3);
+    EXPECT_FALSE(file.commit());
+    EXPECT_TRUE(std::filesystem::is_directory(tempPath("in-the-way/song.zzt")));
+    EXPECT_EQ(filesBeside(tempPath("in-the-way/song.zzt")), 0);
+}
+
+}  // namespace
