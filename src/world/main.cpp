@@ -1,0 +1,3 @@
+#include "world/worldtool.hpp"
+
+int main(int argc, char **argv) { return world::worldMain(argc, argv); }

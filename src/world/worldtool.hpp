@@ -1,0 +1,67 @@
+// velmora-world: puts ZZT-OOP code into a ZZT world (.ZZT) or a board to import (.BRD).
+#ifndef VELMORA_WORLD_WORLDTOOL_HPP
+#define VELMORA_WORLD_WORLDTOOL_HPP
+
+#include <string>
+#include <vector>
+
+#include "zzt/boardfile.hpp"
+
+namespace world {
+
+enum class OutputKind { World, Board };
+
+// What the command line asks for.
+struct Settings {
+    std::string input;   // a file, or "-" for standard input
+    std::string output;
+    OutputKind kind = OutputKind::World;
+    bool titleGiven = false;
+    std::string title;   // as given, before any cut
+};
+
+enum class CommandLine { Run, Help, Malformed };
+
+// Checks the whole command line without touching any file: one input, "-o FILE" with a .zzt
+// or .brd name (any case), at most one "--title TEXT". The word after -o or --title is always
+// its value; --help anywhere asks for the usage text. Fills settings only for Run.
+CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
+
+// A name for the output file that ZZT, running under DOS, can open: its base name (without
+// folder and extension) is 1 to 8 letters, digits or "-".
+struct DosName {
+    bool valid;              // the output's own base name is such a name
+    std::string suggestion;  // that name in capitals, or one made from it: the characters
+                             // ZZT allows, in capitals, at most 8; "UNTITLED" if none is left
+};
+DosName dosName(const std::string &outputPath);
+
+// The title the board gets: the given one, or the input's name without folder and extension
+// ("untitled" for standard input or an empty name), cut to what a board name holds. cut tells
+// whether anything was cut off.
+std::string boardTitle(const Settings &settings, bool &cut);
+
+// Where things stand on the music board: ZZT's fresh board (a border of normal walls) with the
+// title centred on row TITLE_ROW, the music object in the middle and the player below it.
+constexpr int TITLE_ROW = 10;
+constexpr int OBJECT_X = 30;
+constexpr int OBJECT_Y = 12;
+constexpr int PLAYER_X = 30;
+constexpr int PLAYER_Y = 15;
+
+// The board that plays the code: named title (at most zzt::BOARD_NAME_LIMIT bytes, which the
+// caller keeps to), the player as stat 0 and the music object as stat 1 with code as it is
+// stored (CR after each line).
+zzt::Board musicBoard(const std::string &title, const std::string &code);
+
+// The world around that board: board 0, the title screen, plays the tune; board 1, where play
+// starts, is the same board. name is the world name (at most 8 characters).
+std::vector<std::uint8_t> musicWorld(const std::string &name, const zzt::Board &board);
+
+// The whole program: parses argv, reads the code, checks it, writes the file, gives the exit
+// status.
+int worldMain(int argc, char **argv);
+
+}  // namespace world
+
+#endif
