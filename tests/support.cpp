@@ -3,6 +3,7 @@
 #include "playwriter.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ struct Launch {
     std::string workingDirectory;
     const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
     bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
+    unsigned long maxFileBytes = 0;  // a limit on the size of any file written, 0 = none
 };
 
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
@@ -114,6 +116,12 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
         if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
         // The program starts as a shell would start it, whatever this process ignores.
         std::signal(SIGPIPE, SIG_DFL);
+        if (launch.maxFileBytes > 0) {
+            // Writing past the limit then fails with EFBIG, as on a full disk.
+            const rlimit limit{launch.maxFileBytes, launch.maxFileBytes};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -180,6 +188,14 @@ RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector
     Launch launch;
     launch.program = program;
     launch.stdoutPipeClosed = true;
+    return run(arguments, launch);
+}
+
+RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
+                               unsigned long maxFileBytes) {
+    Launch launch;
+    launch.program = program;
+    launch.maxFileBytes = maxFileBytes;
     return run(arguments, launch);
 }
 

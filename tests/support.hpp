@@ -45,6 +45,12 @@ RunResult runCommandPiped(const std::string &program, const std::vector<std::str
                           const std::vector<std::uint8_t> &input);
 RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments);
 
+// Runs the program as on a disk that has room for only maxFileBytes bytes in any one file: a
+// write past that fails (EFBIG) instead of stopping the program. Standard output and standard
+// error, files too, have the same room.
+RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
+                               unsigned long maxFileBytes);
+
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);
 

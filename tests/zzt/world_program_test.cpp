@@ -1,0 +1,745 @@
+// velmora-world run whole, its files read back by a reader of this file's own, written from the
+// format's facts: the header, every tile after run-length decoding, every stat field, the code.
+// POSIX: the runs use the test support's fork and exec, the full disk a file-size limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "compositions.hpp"
+#include "support.hpp"
+
+namespace {
+
+const std::string WORLD_PROGRAM = VELMORA_WORLD_PROGRAM;
+
+// ---- The reader -------------------------------------------------------------------------------
+
+// Reads little-endian fields in order; running past the end is a failure of the file.
+class Cursor {
+public:
+    explicit Cursor(const std::string &bytes) : bytes(bytes) {}
+    std::uint8_t u8() {
+        if (at >= bytes.size()) throw std::runtime_error("the file ends inside a field");
+        return static_cast<std::uint8_t>(bytes[at++]);
+    }
+    int u16() {
+        const int low = u8();
+        return low | (u8() << 8);
+    }
+    int i16() {
+        const int value = u16();
+        return value >= 0x8000 ? value - 0x10000 : value;
+    }
+    long u32() {
+        const long low = u16();
+        return low | (static_cast<long>(u16()) << 16);
+    }
+    // str[capacity]; zeros is set false when a byte past the length is not 0.
+    std::string text(std::size_t capacity, bool &zeros) {
+        const std::size_t length = u8();
+        if (length > capacity) throw std::runtime_error("a string longer than its field");
+        std::string value;
+        for (std::size_t k = 0; k < capacity; ++k) {
+            const std::uint8_t c = u8();
+            if (k < length) {
+                value += static_cast<char>(c);
+            } else if (c != 0) {
+                zeros = false;
+            }
+        }
+        return value;
+    }
+    // True when the next count bytes are all 0.
+    bool zeros(std::size_t count) {
+        bool all = true;
+        for (std::size_t k = 0; k < count; ++k) all = u8() == 0 && all;
+        return all;
+    }
+    std::string take(std::size_t count) {
+        if (bytes.size() - at < count) throw std::runtime_error("the file ends inside the code");
+        const std::string part = bytes.substr(at, count);
+        at += count;
+        return part;
+    }
+    std::size_t offset() const { return at; }
+    bool atEnd() const { return at == bytes.size(); }
+
+private:
+    const std::string &bytes;
+    std::size_t at = 0;
+};
+
+struct Tile {
+    int element;
+    int colour;
+    bool operator==(const Tile &other) const { return element == other.element && colour == other.colour; }
+};
+void PrintTo(const Tile &tile, std::ostream *out) { *out << '(' << tile.element << ", " << tile.colour << ')'; }
+
+struct TileRun {
+    int count;
+    Tile tile;
+};
+
+struct Stat {
+    int x, y, stepX, stepY, cycle, p1, p2, p3, follower, leader;
+    Tile under;
+    long pointer;
+    int instruction, codeLength;
+    bool unusedZero;
+    std::string code;
+};
+
+struct Board {
+    int length;                // the length prefix
+    std::size_t lengthCounted; // the bytes that actually followed it, up to the end of the last stat
+    std::string name;
+    bool nameZeros = true;
+    std::vector<TileRun> runs;
+    std::array<Tile, 1500> tiles;
+    int maxShots, dark, reenterWhenZapped, reenterX, reenterY, timeLimit;
+    std::array<int, 4> neighbours;
+    std::string message;
+    bool messageZeros = true;
+    bool infoUnusedZero;
+    int statCountField;
+    std::vector<Stat> stats;
+    std::string bytes;  // the whole record, prefix included
+
+    const Tile &at(int x, int y) const { return tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)]; }
+};
+
+Board readBoard(Cursor &in, const std::string &file) {
+    Board board;
+    const std::size_t start = in.offset();
+    board.length = in.u16();
+    board.name = in.text(50, board.nameZeros);
+    std::size_t tiles = 0;
+    while (tiles < 1500) {
+        int count = in.u8();
+        const int element = in.u8();
+        const int colour = in.u8();
+        board.runs.push_back({count, {element, colour}});
+        if (count == 0) count = 256;  // how ZZT reads a count of 0
+        for (int k = 0; k < count && tiles < 1500; ++k) board.tiles[tiles++] = {element, colour};
+    }
+    board.maxShots = in.u8();
+    board.dark = in.u8();
+    for (int &neighbour : board.neighbours) neighbour = in.u8();
+    board.reenterWhenZapped = in.u8();
+    board.message = in.text(58, board.messageZeros);
+    board.reenterX = in.u8();
+    board.reenterY = in.u8();
+    board.timeLimit = in.i16();
+    board.infoUnusedZero = in.zeros(16);
+    board.statCountField = in.i16();
+    for (int k = 0; k <= board.statCountField; ++k) {
+        Stat stat;
+        stat.x = in.u8();
+        stat.y = in.u8();
+        stat.stepX = in.i16();
+        stat.stepY = in.i16();
+        stat.cycle = in.i16();
+        stat.p1 = in.u8();
+        stat.p2 = in.u8();
+        stat.p3 = in.u8();
+        stat.follower = in.i16();
+        stat.leader = in.i16();
+        stat.under.element = in.u8();
+        stat.under.colour = in.u8();
+        stat.pointer = in.u32();
+        stat.instruction = in.i16();
+        stat.codeLength = in.i16();
+        stat.unusedZero = in.zeros(8);
+        if (stat.codeLength > 0) stat.code = in.take(static_cast<std::size_t>(stat.codeLength));
+        board.stats.push_back(stat);
+    }
+    board.lengthCounted = in.offset() - start - 2;
+    board.bytes = file.substr(start, in.offset() - start);
+    return board;
+}
+
+struct World {
+    int marker, boardCountField, ammo, gems, health, currentBoard, torches, torchTicks, energizerTicks;
+    int unused, score, boardSeconds, boardHundredths, savedGame;
+    std::array<int, 7> keys;
+    std::string name;
+    bool stringsZero = true;
+    std::array<std::string, 10> flags;
+    bool paddingZero;
+    std::vector<Board> boards;
+    bool endsAfterLastBoard;
+};
+
+World readWorld(const std::string &file) {
+    Cursor in(file);
+    World world;
+    world.marker = in.i16();
+    world.boardCountField = in.i16();
+    world.ammo = in.i16();
+    world.gems = in.i16();
+    for (int &key : world.keys) key = in.u8();
+    world.health = in.i16();
+    world.currentBoard = in.i16();
+    world.torches = in.i16();
+    world.torchTicks = in.i16();
+    world.energizerTicks = in.i16();
+    world.unused = in.i16();
+    world.score = in.i16();
+    world.name = in.text(20, world.stringsZero);
+    for (std::string &flag : world.flags) flag = in.text(20, world.stringsZero);
+    world.boardSeconds = in.i16();
+    world.boardHundredths = in.i16();
+    world.savedGame = in.u8();
+    world.paddingZero = in.zeros(512 - 265);
+    for (int k = 0; k <= world.boardCountField; ++k) world.boards.push_back(readBoard(in, file));
+    world.endsAfterLastBoard = in.atEnd();
+    return world;
+}
+
+Board readBoardFile(const std::string &file) {
+    Cursor in(file);
+    Board board = readBoard(in, file);
+    EXPECT_TRUE(in.atEnd()) << "bytes after the board";
+    return board;
+}
+
+// ---- What the program's board must hold ----------------------------------------------------------
+
+// The board as velmora-world lays it out: ZZT's fresh board (normal walls of colour 0x0E around
+// the edge), the title in white text elements (53, the character in the colour byte) centred
+// on row 10 between the walls, the music object at (30, 12) and the player at (30, 15).
+Tile expectedTile(int x, int y, const std::string &title) {
+    if (x == 1 || x == 60 || y == 1 || y == 25) return {22, 0x0E};
+    // The 58 columns 2..59 hold the title with (58 - length) / 2 blanks before it.
+    const int start = 2 + (58 - static_cast<int>(title.size())) / 2;
+    if (y == 10 && x >= start && x < start + static_cast<int>(title.size())) {
+        return {53, static_cast<std::uint8_t>(title[static_cast<std::size_t>(x - start)])};
+    }
+    if (x == 30 && y == 12) return {36, 0x0F};  // the object, white on black
+    if (x == 30 && y == 15) return {4, 0x1F};   // the player as ZZT draws it
+    return {0, 0};                              // empty, as on ZZT's fresh board
+}
+
+void expectMusicBoard(const Board &board, const std::string &title, const std::string &code) {
+    EXPECT_EQ(board.length, static_cast<int>(board.lengthCounted)) << "the length prefix must be exact";
+    EXPECT_LE(board.length, 20000);
+    EXPECT_EQ(board.name, title);
+    EXPECT_TRUE(board.nameZeros);
+    int tiles = 0;
+    for (const TileRun &run : board.runs) {
+        EXPECT_GE(run.count, 1);  // ZZT writes counts of 1..255 only
+        tiles += run.count;
+    }
+    EXPECT_EQ(tiles, 1500) << "the runs must cover the board exactly";
+    for (int y = 1; y <= 25; ++y) {
+        for (int x = 1; x <= 60; ++x) EXPECT_EQ(board.at(x, y), expectedTile(x, y, title)) << x << ", " << y;
+    }
+    // A fresh board's info, with the re-entry point at the player.
+    EXPECT_EQ(board.maxShots, 255);
+    EXPECT_EQ(board.dark, 0);
+    EXPECT_EQ(board.neighbours, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(board.reenterWhenZapped, 0);
+    EXPECT_EQ(board.message, "");
+    EXPECT_TRUE(board.messageZeros);
+    EXPECT_EQ(board.reenterX, 30);
+    EXPECT_EQ(board.reenterY, 15);
+    EXPECT_EQ(board.timeLimit, 0);
+    EXPECT_TRUE(board.infoUnusedZero);
+
+    ASSERT_EQ(board.statCountField, 1) << "two stats: the player and the object";
+    const Stat &player = board.stats[0];
+    EXPECT_EQ(player.x, 30);
+    EXPECT_EQ(player.y, 15);
+    EXPECT_EQ(board.at(player.x, player.y).element, 4);
+    const Stat &object = board.stats[1];
+    EXPECT_EQ(object.x, 30);
+    EXPECT_EQ(object.y, 12);
+    EXPECT_EQ(board.at(object.x, object.y).element, 36);
+    for (const Stat *stat : {&player, &object}) {
+        EXPECT_EQ(stat->stepX, 0);
+        EXPECT_EQ(stat->stepY, 0);
+        EXPECT_EQ(stat->p2, 0);
+        EXPECT_EQ(stat->p3, 0);
+        EXPECT_EQ(stat->follower, -1);
+        EXPECT_EQ(stat->leader, -1);
+        EXPECT_EQ(stat->under, (Tile{0, 0}));
+        EXPECT_EQ(stat->pointer, 0);
+        EXPECT_EQ(stat->instruction, 0);
+        EXPECT_TRUE(stat->unusedZero);
+    }
+    EXPECT_EQ(player.cycle, 1);
+    EXPECT_EQ(player.p1, 0);
+    EXPECT_EQ(player.codeLength, 0);
+    EXPECT_EQ(object.cycle, 3);   // ZZT's default for a new object
+    EXPECT_EQ(object.p1, 0x0E);   // the double music note of code page 437
+    EXPECT_EQ(object.codeLength, static_cast<int>(code.size()));
+    EXPECT_EQ(object.code, code);
+}
+
+void expectMusicWorld(const World &world, const std::string &name, const std::string &title, const std::string &code) {
+    EXPECT_EQ(world.marker, -1);
+    EXPECT_EQ(world.boardCountField, 1) << "two boards: the title screen and the board where play starts";
+    EXPECT_EQ(world.ammo, 0);
+    EXPECT_EQ(world.gems, 0);
+    EXPECT_EQ(world.keys, (std::array<int, 7>{}));
+    EXPECT_EQ(world.health, 100);
+    EXPECT_EQ(world.currentBoard, 1);  // P starts play on board 1
+    EXPECT_EQ(world.torches, 0);
+    EXPECT_EQ(world.torchTicks, 0);
+    EXPECT_EQ(world.energizerTicks, 0);
+    EXPECT_EQ(world.unused, 0);
+    EXPECT_EQ(world.score, 0);
+    EXPECT_EQ(world.name, name);
+    for (const std::string &flag : world.flags) EXPECT_EQ(flag, "");
+    EXPECT_TRUE(world.stringsZero);
+    EXPECT_EQ(world.boardSeconds, 0);
+    EXPECT_EQ(world.boardHundredths, 0);
+    EXPECT_EQ(world.savedGame, 0);
+    EXPECT_TRUE(world.paddingZero);
+    EXPECT_TRUE(world.endsAfterLastBoard);
+    ASSERT_EQ(world.boards.size(), 2u);
+    for (const Board &board : world.boards) expectMusicBoard(board, title, code);
+}
+
+// The code as an object stores it: every line end, LF here, becomes a CR.
+std::string crEnded(std::string text) {
+    for (char &c : text) c = c == '\n' ? '\r' : c;
+    return text;
+}
+
+int countLines(const std::string &text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+// Files in a directory, so that a test can see that nothing was left beside the output.
+std::vector<std::string> filesIn(const std::string &directory) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string freshDirectory(const std::string &name) {
+    const std::string path = tempPath(name);
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// Converts a module with velmora, then makes a world and a board of the code, and reads both.
+void checkModuleCode(const std::string &name, const ModDescription &module, const std::vector<std::string> &options) {
+    const std::string directory = freshDirectory(name);
+    writeFile(directory + "/" + name + ".mod", buildModule(module));
+    std::vector<std::string> arguments = {directory + "/" + name + ".mod"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-o", directory + "/" + name + ".txt"});
+    ASSERT_EQ(runProgram(arguments).status, 0);
+    const std::string text = readFile(directory + "/" + name + ".txt");
+    const std::string code = crEnded(text);
+
+    const RunResult world = runCommand(WORLD_PROGRAM, {name + ".txt", "-o", name + ".zzt"}, "", "", directory);
+    EXPECT_EQ(world.status, 0);
+    EXPECT_EQ(world.err, "") << "velmora's code needs no warning";
+    const World read = readWorld(readFile(directory + "/" + name + ".zzt"));
+    std::string upper = name;
+    for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    expectMusicWorld(read, upper, name, code);
+    ASSERT_EQ(read.boards.size(), 2u);
+    // The report: the file, the world's name, the lines, and the size the length prefix counts.
+    EXPECT_EQ(world.out, name + ".zzt: the world " + upper + ", whose title screen plays " +
+                             std::to_string(countLines(text)) + " lines of code.\nBoard size: " +
+                             std::to_string(read.boards[0].length) + " of the 20000 bytes ZZT allows.\n");
+
+    const RunResult board = runCommand(WORLD_PROGRAM, {name + ".txt", "-o", name + ".brd"}, "", "", directory);
+    EXPECT_EQ(board.status, 0);
+    EXPECT_EQ(board.err, "");
+    EXPECT_EQ(board.out, name + ".brd: a board to import in ZZT's editor, whose object plays " +
+                             std::to_string(countLines(text)) + " lines of code.\nBoard size: " +
+                             std::to_string(read.boards[0].length) + " of the 20000 bytes ZZT allows.\n");
+    const std::string boardFile = readFile(directory + "/" + name + ".brd");
+    expectMusicBoard(readBoardFile(boardFile), name, code);
+    EXPECT_EQ(boardFile, read.boards[0].bytes) << "the board file holds the world's board";
+}
+
+// ---- The tests ----------------------------------------------------------------------------------
+
+TEST(WorldProgram, TheDemoModulesCodeBecomesAWorldAndABoard) {
+    checkModuleCode("demo", demoModule(), {"-c", "1", "-c", "2"});
+}
+
+TEST(WorldProgram, TheLargestModulesCodeFitsAndIsReadBackWhole) {
+    // The largest module the format allows, one channel: about 12,000 bytes of code.
+    checkModuleCode("largest", largestModule(), {"-c", "1"});
+}
+
+TEST(WorldProgram, EveryKindOfLineEndIsStoredAsCarriageReturn) {
+    const std::string stored = "#cycle 4\r#play c\r/i\r";
+    struct Case {
+        const char *name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"LF", "#cycle 4\n#play c\n/i\n"},
+        {"CR LF, as velmora writes on Windows", "#cycle 4\r\n#play c\r\n/i\r\n"},
+        {"CR, as ZZT stores it", "#cycle 4\r#play c\r/i\r"},
+        {"a mix", "#cycle 4\r\n#play c\r/i\n"},
+        {"no end on the last line", "#cycle 4\n#play c\n/i"},
+    };
+    const std::string directory = freshDirectory("line-ends");
+    for (const Case &c : cases) {
+        writeBytes("line-ends/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.brd"}, "", "", directory);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        expectMusicBoard(readBoardFile(readFile(directory + "/code.brd")), "code", stored);
+
+        // The same text on standard input, "-": the title is then "untitled".
+        const RunResult piped = runCommandPiped(WORLD_PROGRAM, {"-", "-o", directory + "/piped.zzt"},
+                                                std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        EXPECT_EQ(piped.status, 0) << c.name;
+        expectMusicWorld(readWorld(readFile(directory + "/piped.zzt")), "PIPED", "untitled", stored);
+    }
+}
+
+TEST(WorldProgram, TheTitleIsCutToWhatABoardNameHolds) {
+    const std::string fifty(50, 'T');
+    struct Case {
+        const char *name;
+        std::vector<std::string> titleArguments;  // after "code.txt -o code.zzt"
+        std::string title;                          // the board's name and its text
+        bool cut;
+    };
+    const Case cases[] = {
+        {"the input's name by default", {}, "code", false},
+        {"given", {"--title", "Night Song"}, "Night Song", false},
+        {"exactly 50 characters", {"--title", fifty}, fifty, false},
+        {"51 characters", {"--title", fifty + "X"}, fifty, true},
+        {"far longer", {"--title", fifty + std::string(200, 'Y')}, fifty, true},
+        {"empty", {"--title", ""}, "untitled", false},
+    };
+    const std::string directory = freshDirectory("titles");
+    writeBytes("titles/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {"code.txt", "-o", "code.zzt"};
+        arguments.insert(arguments.end(), c.titleArguments.begin(), c.titleArguments.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, c.cut ? "Warning: the title is cut to 50 characters, all that a ZZT board name holds: \"" +
+                                       fifty + "\".\n"
+                                 : "")
+            << c.name;
+        expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", c.title, "#end\r");
+    }
+}
+
+TEST(WorldProgram, TheTitleTakesItsNameFromTheInputWithoutFolderAndExtension) {
+    const std::string directory = freshDirectory("named");
+    std::filesystem::create_directories(directory + "/songs");
+    writeBytes("named/songs/Night Song.v2.txt", {'#', 'e', 'n', 'd', '\n'});
+    const RunResult run = runCommand(WORLD_PROGRAM, {"songs/Night Song.v2.txt", "-o", "night.brd"}, "", "", directory);
+    EXPECT_EQ(run.status, 0);
+    expectMusicBoard(readBoardFile(readFile(directory + "/night.brd")), "Night Song.v2", "#end\r");
+}
+
+TEST(WorldProgram, ATitleLetterThatChangesAloneStartsANewRun) {
+    // "aaab": three text tiles of character a and one of b, the element the same. In row order
+    // they follow the wall at (1, 10) and 27 empty tiles: (58 - 4) / 2 = 27 blanks before them.
+    const std::string directory = freshDirectory("runs");
+    writeBytes("runs/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.brd", "--title", "aaab"}, "", "", directory).status, 0);
+    const Board board = readBoardFile(readFile(directory + "/code.brd"));
+    bool found = false;
+    for (std::size_t k = 0; k + 3 < board.runs.size(); ++k) {
+        const TileRun &before = board.runs[k];
+        const TileRun &a = board.runs[k + 1];
+        const TileRun &b = board.runs[k + 2];
+        const TileRun &after = board.runs[k + 3];
+        if (a.tile == Tile{53, 'a'}) {
+            found = true;
+            EXPECT_EQ(before.count, 27);
+            EXPECT_EQ(before.tile, (Tile{0, 0}));
+            EXPECT_EQ(a.count, 3);
+            EXPECT_EQ(b.count, 1);
+            EXPECT_EQ(b.tile, (Tile{53, 'b'}));
+            EXPECT_EQ(after.tile, (Tile{0, 0}));
+        }
+    }
+    EXPECT_TRUE(found);
+    expectMusicBoard(board, "aaab", "#end\r");
+}
+
+// Code whose stored form (CR after each line) is exactly size bytes, in comment lines of at
+// most 42 characters so that no warning comes with it.
+std::string codeOfStoredSize(std::size_t size) {
+    std::string text;
+    while (size > 0) {
+        const std::size_t line = std::min<std::size_t>(size, 41);  // 40 characters and the end
+        const std::size_t rest = size - line;
+        // A last piece of 1 byte would be an empty line; keep every line a comment instead.
+        const std::size_t take = rest == 1 ? line - 1 : line;
+        text += "'" + std::string(take - 2, 'x') + "\n";
+        size -= take;
+    }
+    return text;
+}
+
+TEST(WorldProgram, TheLargestBoardThatFitsIsWrittenAndOneByteMoreIsRefused) {
+    const std::string directory = freshDirectory("limit");
+    // What the board costs besides the code: a run with 9 bytes of stored code ("#cycle 4" CR)
+    // gives it, read from the length prefix.
+    writeBytes("limit/small.txt", {'#', 'c', 'y', 'c', 'l', 'e', ' ', '4', '\n'});
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"small.txt", "-o", "small.brd", "--title", "limit"}, "", "", directory).status, 0);
+    const int overhead = readBoardFile(readFile(directory + "/small.brd")).length - 9;
+    ASSERT_GT(overhead, 0);
+    const std::size_t fits = 20000 - static_cast<std::size_t>(overhead);
+
+    for (const char *output : {"fits.zzt", "fits.brd"}) {
+        const std::string text = codeOfStoredSize(fits);
+        writeBytes("limit/code.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", output, "--title", "limit"}, "", "", directory);
+        EXPECT_EQ(run.status, 0) << output;
+        EXPECT_EQ(run.err, "") << output;
+        const std::string file = readFile(directory + "/" + output);
+        const Board board = std::string(output).find(".zzt") != std::string::npos ? readWorld(file).boards.at(0)
+                                                                                   : readBoardFile(file);
+        EXPECT_EQ(board.length, 20000) << output;
+        expectMusicBoard(board, "limit", crEnded(text));
+    }
+
+    for (const char *output : {"over.zzt", "over.brd"}) {
+        const std::string text = codeOfStoredSize(fits + 1);
+        writeBytes("limit/code.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        // An older file of that name stays as it was.
+        writeBytes(std::string("limit/") + output, {'o', 'l', 'd'});
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", output, "--title", "limit"}, "", "", directory);
+        EXPECT_EQ(run.status, 1) << output;
+        EXPECT_EQ(run.out,
+                  "ERROR: The board would be 20001 bytes; ZZT holds at most 20000 bytes of a board. Nothing was "
+                  "written: make the code shorter, for instance by converting with velmora --fast or one channel "
+                  "only.\n")
+            << output;
+        EXPECT_EQ(readFile(directory + "/" + output), "old") << output;
+    }
+}
+
+TEST(WorldProgram, APlayLineLongerThanZztReadsIsRefusedByItsNumber) {
+    const std::string directory = freshDirectory("play");
+    struct Case {
+        const char *name;
+        std::string line;  // line 2, after "#cycle 4"
+        bool refused;
+    };
+    // ZZT reads 255 characters after the word "#play", the space included.
+    const Case cases[] = {
+        {"255 characters after the word", "#play " + std::string(254, 'c'), false},
+        {"256", "#play " + std::string(255, 'c'), true},
+        {"256, in capitals", "#PLAY " + std::string(255, 'c'), true},
+        {"another command may be longer", "#cycle " + std::string(300, '4'), false},
+    };
+    for (const Case &c : cases) {
+        const std::string text = "#cycle 4\n" + c.line + "\n/i\n";
+        writeBytes("play/code.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.zzt"}, "", "", directory);
+        if (c.refused) {
+            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.out,
+                      "ERROR: Line 2 is a #play line of 256 characters after the command word; ZZT reads only 255 of "
+                      "them. Nothing was written: split the line into shorter #play lines.\n")
+                << c.name;
+            EXPECT_FALSE(fileExists(directory + "/code.zzt")) << c.name;
+        } else {
+            EXPECT_EQ(run.status, 0) << c.name;
+            // The line is over 42 characters, which only earns a warning.
+            EXPECT_EQ(run.err.rfind("Warning: line 2 is ", 0), 0u) << c.name;
+            expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", "code", crEnded(text));
+        }
+        std::filesystem::remove(directory + "/code.zzt");
+    }
+}
+
+TEST(WorldProgram, LongLinesAndTextLinesAreKeptWithAWarningOnTheFirst) {
+    const std::string directory = freshDirectory("warnings");
+    const std::string wide(42 - 6, 'c');  // "#play " and 36 notes: 42 characters, no warning
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string warnings;
+    };
+    const Case cases[] = {
+        {"42 characters", "#play " + wide + "\n", ""},
+        {"43 characters, then 44", "#cycle 4\n#play " + wide + "d\n#play " + wide + "de\n",
+         "Warning: line 2 is 43 characters long (the first such line). It is kept whole, but ZZT's editor shows "
+         "only 42 characters of a line and cuts lines longer than 50 when the object is opened.\n"},
+        // velmora's screen output saved instead of its -o file.
+        {"velmora's progress lines", "Reading mod...\n4 channels detected.\n#cycle 4\n",
+         "Warning: line 1 is text that ZZT shows as a message: \"Reading mod...\" (the first such line). If this is "
+         "velmora's screen output, write the code alone with velmora ... -o FILE.\n"},
+        // A space before the "#" makes the line text.
+        {"a command after a space", "#cycle 4\n\n #play c\n",
+         "Warning: line 3 is text that ZZT shows as a message: \" #play c\" (the first such line). If this is "
+         "velmora's screen output, write the code alone with velmora ... -o FILE.\n"},
+        {"every other kind of line is code", "@music\n'comment\n:label\n\n?i\n/i\n#end\n", ""},
+    };
+    for (const Case &c : cases) {
+        writeBytes("warnings/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.brd"}, "", "", directory);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, c.warnings) << c.name;
+        expectMusicBoard(readBoardFile(readFile(directory + "/code.brd")), "code", crEnded(c.text));
+    }
+}
+
+TEST(WorldProgram, ANameThatZztCannotOpenIsWrittenWithASuggestion) {
+    const std::string directory = freshDirectory("names");
+    writeBytes("names/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    struct Case {
+        std::string output;
+        std::string worldName;  // the name stored in a world: the one suggested
+        bool warned;
+    };
+    // Up to 8 letters, digits or "-" before the extension, which may be in any case.
+    const Case cases[] = {
+        {"song.zzt", "SONG", false},
+        {"SONG-2.ZZT", "SONG-2", false},
+        {"abcdefgh.Zzt", "ABCDEFGH", false},
+        {"abcdefghi.zzt", "ABCDEFGH", true},
+        {"my song.zzt", "MYSONG", true},
+        {"my_song.brd", "MYSONG", true},
+        {"___.zzt", "UNTITLED", true},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", c.output}, "", "", directory);
+        EXPECT_EQ(run.status, 0) << c.output;
+        const bool world = c.output.find(".brd") == std::string::npos;
+        const std::string warning = "Warning: ZZT opens only file names of 1 to 8 letters, digits or '-' before the "
+                                    "extension; rename " +
+                                    c.output + " to " + c.worldName +
+                                    (world ? ".ZZT (the world name stored in it).\n" : ".BRD.\n");
+        EXPECT_EQ(run.err, c.warned ? warning : "") << c.output;
+        const std::string file = readFile(directory + "/" + c.output);
+        if (world) {
+            expectMusicWorld(readWorld(file), c.worldName, "code", "#end\r");
+        } else {
+            expectMusicBoard(readBoardFile(file), "code", "#end\r");
+        }
+    }
+}
+
+TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
+    const RunResult help = runCommand(WORLD_PROGRAM, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("velmora-world - ", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    const std::vector<std::string> cases[] = {
+        {},                                          // nothing
+        {"code.txt"},                                // no -o
+        {"code.txt", "-o"},                          // -o without a file
+        {"code.txt", "-o", "code.txt"},              // neither .zzt nor .brd
+        {"code.txt", "-o", "code"},                  // no extension
+        {"code.txt", "-o", "code.zzt.txt"},          // the last extension counts
+        {"-o", "code.zzt"},                          // no input
+        {"a.txt", "b.txt", "-o", "code.zzt"},        // two inputs
+        {"code.txt", "-o", "a.zzt", "-o", "b.zzt"},  // two outputs
+        {"code.txt", "-o", "a.zzt", "--title", "a", "--title", "b"},
+        {"code.txt", "-o", "a.zzt", "--title"},      // --title without a value
+        {"code.txt", "-o", "a.zzt", "--fast"},       // an option of velmora's, not this program's
+        {"code.txt", "-o", "a.zzt", "-t", "x"},
+    };
+    for (const std::vector<std::string> &arguments : cases) {
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments);
+        std::string line;
+        for (const std::string &argument : arguments) line += argument + " ";
+        EXPECT_EQ(run.status, 2) << line;
+        EXPECT_EQ(run.out, help.out) << line;
+        EXPECT_EQ(run.err, "") << line;
+    }
+    // --help wins wherever it stands.
+    EXPECT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "x.txt", "--help"}).status, 0);
+}
+
+TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
+    const std::string directory = freshDirectory("failures");
+    writeBytes("failures/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    std::filesystem::create_directories(directory + "/folder.zzt");
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string out;
+        const char *kept;  // a file under the output name, made before the run, or null
+    };
+    const Case cases[] = {
+        {"missing input", {"missing.txt", "-o", "out.zzt"}, "ERROR: Could not read the code file missing.txt.\n", "out.zzt"},
+        {"input is a directory", {"folder.zzt", "-o", "out.brd"}, "ERROR: Could not read the code file folder.zzt.\n", "out.brd"},
+        {"output in a missing directory", {"code.txt", "-o", "nowhere/out.zzt"},
+         "ERROR: Could not create the output file nowhere/out.zzt.\n", nullptr},
+        {"a directory in the way", {"code.txt", "-o", "folder.zzt"}, "ERROR: Could not write folder.zzt: it is a directory.\n",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        if (c.kept != nullptr) writeBytes(std::string("failures/") + c.kept, {'o', 'l', 'd'});
+        const std::vector<std::string> before = filesIn(directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, c.arguments, "", "", directory);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(filesIn(directory), before) << c.name;
+        if (c.kept != nullptr) {
+            EXPECT_EQ(readFile(directory + "/" + c.kept), "old") << c.name;
+        }
+    }
+}
+
+TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
+    const std::string directory = freshDirectory("full");
+    writeBytes("full/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    struct Case {
+        const char *output;
+        unsigned long room;  // bytes a file may take: less than the output, more than the message
+    };
+    // A board with this code is some 300 bytes, a world 512 bytes more and a second board.
+    const Case cases[] = {{"song.zzt", 600}, {"song.brd", 200}};
+    for (const Case &c : cases) {
+        const std::string path = directory + "/" + c.output;
+        writeBytes(std::string("full/") + c.output, {'o', 'l', 'd'});
+        const std::vector<std::string> before = filesIn(directory);
+        const RunResult run = runCommandOnFullDisk(WORLD_PROGRAM, {directory + "/code.txt", "-o", path}, c.room);
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.out, "ERROR: Could not write the output file " + path + " (is the disk full?); nothing was written.\n")
+            << c.output;
+        EXPECT_EQ(readFile(path), "old") << c.output;
+        EXPECT_EQ(filesIn(directory), before) << c.output;
+    }
+    // The same runs with room enough succeed: the sizes above are what made them fail.
+    for (const Case &c : cases) {
+        const RunResult run = runCommandOnFullDisk(WORLD_PROGRAM, {directory + "/code.txt", "-o", directory + "/" + c.output}, 4096);
+        EXPECT_EQ(run.status, 0) << c.output;
+        const std::size_t size = readFile(directory + "/" + c.output).size();
+        EXPECT_GT(size, c.room) << c.output;
+    }
+}
+
+TEST(WorldProgram, TheReadmeShowsTheRealOutputOfItsExample) {
+    const std::string readme = readFile(VELMORA_SOURCE_DIR "/README.md");
+    const std::string lead = "`velmora-world demo.txt -o demo.zzt` prints:\n\n```\n";
+    const std::size_t start = readme.find(lead);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```\n", start + lead.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string directory = freshDirectory("readme");
+    ASSERT_EQ(runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-c", "1", "-c", "2", "-o", directory + "/demo.txt"}).status, 0);
+    const RunResult run = runCommand(WORLD_PROGRAM, {"demo.txt", "-o", "demo.zzt"}, "", "", directory);
+    EXPECT_EQ(readme.substr(start + lead.size(), end - start - lead.size()), run.out);
+}
+
+}  // namespace
