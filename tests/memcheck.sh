@@ -3,7 +3,13 @@
 # Runs the program under valgrind's memcheck with standard input from STDIN and standard output
 # to STDOUT ("pipe" for a pipe that cat fills from the module). Passes when the program ends
 # with STATUS and memcheck finds no error and no leaked or still reachable block.
+# MEMCHECK_FILE_BLOCKS, when set, limits every file the program writes to that many 512-byte
+# blocks, as a full disk would: writes past it fail instead of ending the program.
 set -u
+if [ -n "${MEMCHECK_FILE_BLOCKS:-}" ]; then
+    trap '' XFSZ
+    ulimit -f "$MEMCHECK_FILE_BLOCKS"
+fi
 expected=$1 stdin=$2 stdout=$3
 shift 3
 check() {

@@ -1,5 +1,5 @@
 #!/bin/sh
-# memcheck_inputs.sh MODGEN DIR: writes the modules that the memory checks run the program on.
+# memcheck_inputs.sh MODGEN DIR: writes the files that the memory checks run the programs on.
 set -eu
 modgen=$1
 dir=$2
@@ -12,3 +12,9 @@ cp "$dir/song.mod" "$dir/damaged.mod"
 printf '\200' | dd of="$dir/damaged.mod" bs=1 seek=953 conv=notrunc status=none
 # Ends inside the cell of channel 1 on row 1 of pattern 0, after the buffer of pattern 0 exists.
 head -c 1102 "$dir/song.mod" > "$dir/cut.mod"
+# ZZT-OOP code for velmora-world: a short tune, a #play line longer than ZZT reads, code too
+# large for a board, and a directory with the name of a world.
+printf '#cycle 4\r\n#play cdefgab+c\r\n/i/i/i/i\r\nReading mod...\r\n' > "$dir/code.txt"
+printf '#play %0300d\n' 0 > "$dir/longplay.txt"
+yes '#play cdefgab+cdefgab+cdefgab+cdefgab+cdefg' | head -n 1000 > "$dir/large.txt"
+mkdir -p "$dir/folder.zzt"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "failure.hpp"
@@ -52,14 +53,28 @@ std::string lowerExtension(const std::string &path) {
     return extension;
 }
 
-// The file being written, from its creation until it is complete or discarded.
-OutputFile *pendingOutput = nullptr;
+// Everything a run holds, in one place, so that a failure can free it all before the process
+// ends (a memory checker then finds nothing left) and remove a file half written.
+struct RunState {
+    Settings settings;
+    std::string text;
+    std::vector<std::string> lines;
+    std::string title;
+    zzt::Board board;
+    std::vector<std::uint8_t> bytes;
+    OutputFile output;
+};
+std::unique_ptr<RunState> state;
 
-void discardOutput() {
-    if (pendingOutput != nullptr) pendingOutput->discard();
+// The message of a failure, built before fail() so that no temporary outlives it.
+std::string failureMessage;
+
+void releaseRun() {
+    state.reset();  // the output file's destructor discards it
+    std::string().swap(failureMessage);
 }
 
-[[noreturn]] void fail(const std::string &message) { error(message.c_str()); }
+[[noreturn]] void fail() { error(failureMessage.c_str()); }
 
 void warn(const std::string &message) { std::fprintf(stderr, "Warning: %s\n", message.c_str()); }
 
@@ -71,9 +86,11 @@ void refuseUnreadableLines(const std::vector<std::string> &lines) {
         if (zzt::commandWord(line, &wordEnd) != "PLAY") continue;
         const std::size_t length = line.size() - wordEnd;
         if (length > zzt::PLAY_TEXT_LIMIT) {
-            fail("Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
-                 " characters after the command word; ZZT reads only " + std::to_string(zzt::PLAY_TEXT_LIMIT) +
-                 " of them. Nothing was written: split the line into shorter #play lines.");
+            failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
+                             " characters after the command word; ZZT reads only " +
+                             std::to_string(zzt::PLAY_TEXT_LIMIT) +
+                             " of them. Nothing was written: split the line into shorter #play lines.";
+            fail();
         }
     }
 }
@@ -81,10 +98,11 @@ void refuseUnreadableLines(const std::vector<std::string> &lines) {
 void refuseOversizedBoard(const zzt::Board &board) {
     const std::size_t size = zzt::recordSize(board);
     if (size > zzt::BOARD_LIMIT) {
-        fail("The board would be " + std::to_string(size) + " bytes; ZZT holds at most " +
-             std::to_string(zzt::BOARD_LIMIT) +
-             " bytes of a board. Nothing was written: make the code shorter, for instance by converting "
-             "with velmora --fast or one channel only.");
+        failureMessage = "The board would be " + std::to_string(size) + " bytes; ZZT holds at most " +
+                         std::to_string(zzt::BOARD_LIMIT) +
+                         " bytes of a board. Nothing was written: make the code shorter, for instance by "
+                         "converting with velmora --fast or one channel only.";
+        fail();
     }
 }
 
@@ -110,17 +128,67 @@ void warnAboutLines(const std::vector<std::string> &lines) {
     }
 }
 
-void writeOutput(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
-        fail("Could not write " + path + ": it is a directory.");
+        failureMessage = "Could not write " + path + ": it is a directory.";
+        fail();
     }
-    static OutputFile output;
-    pendingOutput = &output;
-    if (!output.open(path)) fail("Could not create the output file " + path + ".");
+    if (!output.open(path)) {
+        failureMessage = "Could not create the output file " + path + ".";
+        fail();
+    }
     output.write(bytes.data(), bytes.size());
-    if (!output.commit()) fail("Could not write the output file " + path + " (is the disk full?); nothing was written.");
-    pendingOutput = nullptr;
+    if (!output.commit()) {
+        failureMessage = "Could not write the output file " + path + " (is the disk full?); nothing was written.";
+        fail();
+    }
+}
+
+int run(int argc, char **argv, RunState &run) {
+    Settings &settings = run.settings;
+    switch (parseCommandLine(argc, argv, settings)) {
+        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
+        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
+        case CommandLine::Run: break;
+    }
+
+    if (!zzt::readTextFile(settings.input, run.text)) {
+        failureMessage = settings.input == "-" ? std::string("Could not read standard input.")
+                                               : "Could not read the code file " + settings.input + ".";
+        fail();
+    }
+    run.lines = zzt::splitLines(run.text);
+    std::string().swap(run.text);
+    refuseUnreadableLines(run.lines);
+    bool titleCut = false;
+    run.title = boardTitle(settings, titleCut);
+    run.board = musicBoard(run.title, zzt::storedCode(run.lines));
+    refuseOversizedBoard(run.board);
+
+    const bool world = settings.kind == OutputKind::World;
+    const DosName name = dosName(settings.output);
+    if (!name.valid) {
+        warn("ZZT opens only file names of 1 to 8 letters, digits or '-' before the extension; rename " +
+             settings.output + " to " + name.suggestion + (world ? ".ZZT (the world name stored in it)." : ".BRD."));
+    }
+    if (titleCut) {
+        warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
+             " characters, all that a ZZT board name holds: \"" + run.title + "\".");
+    }
+    warnAboutLines(run.lines);
+
+    run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
+    writeOutput(run.output, settings.output, run.bytes);
+    const std::string lineCount = std::to_string(run.lines.size());
+    const std::string report =
+        settings.output +
+        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " lines of code.\n"
+               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " lines of code.\n") +
+        "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
+        " bytes ZZT allows.\n";
+    std::fputs(report.c_str(), stdout);
+    return EXIT_DONE;
 }
 
 }  // namespace
@@ -229,45 +297,11 @@ int worldMain(int argc, char **argv) {
     // A reader that goes away from the report must not end the run half-way.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    setFailureCleanup(discardOutput);
-    Settings settings;
-    switch (parseCommandLine(argc, argv, settings)) {
-        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
-        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
-        case CommandLine::Run: break;
-    }
-
-    std::string text;
-    if (!zzt::readTextFile(settings.input, text)) {
-        fail(settings.input == "-" ? std::string("Could not read standard input.")
-                                   : "Could not read the code file " + settings.input + ".");
-    }
-    const std::vector<std::string> lines = zzt::splitLines(text);
-    refuseUnreadableLines(lines);
-    bool titleCut = false;
-    const std::string title = boardTitle(settings, titleCut);
-    const zzt::Board board = musicBoard(title, zzt::storedCode(lines));
-    refuseOversizedBoard(board);
-
-    const bool world = settings.kind == OutputKind::World;
-    const DosName name = dosName(settings.output);
-    if (!name.valid) {
-        warn("ZZT opens only file names of 1 to 8 letters, digits or '-' before the extension; rename " +
-             settings.output + " to " + name.suggestion + (world ? ".ZZT (the world name stored in it)." : ".BRD."));
-    }
-    if (titleCut) warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) + " characters, all that a ZZT board name holds: \"" + title + "\".");
-    warnAboutLines(lines);
-
-    writeOutput(settings.output, world ? musicWorld(name.suggestion, board) : zzt::boardRecord(board));
-    const std::string lineCount = std::to_string(lines.size());
-    const std::string report =
-        settings.output +
-        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " lines of code.\n"
-               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " lines of code.\n") +
-        "Board size: " + std::to_string(zzt::recordSize(board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
-        " bytes ZZT allows.\n";
-    std::fputs(report.c_str(), stdout);
-    return EXIT_DONE;
+    setFailureCleanup(releaseRun);
+    state = std::make_unique<RunState>();
+    const int status = run(argc, argv, *state);
+    releaseRun();
+    return status;
 }
 
 }  // namespace world
