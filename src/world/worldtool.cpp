@@ -145,7 +145,7 @@ void writeOutput(OutputFile &output, const std::string &path, const std::vector<
     }
 }
 
-int run(int argc, char **argv, RunState &run) {
+int runWorld(int argc, char **argv, RunState &run) {
     Settings &settings = run.settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
@@ -299,7 +299,7 @@ int worldMain(int argc, char **argv) {
 #endif
     setFailureCleanup(releaseRun);
     state = std::make_unique<RunState>();
-    const int status = run(argc, argv, *state);
+    const int status = runWorld(argc, argv, *state);
     releaseRun();
     return status;
 }
