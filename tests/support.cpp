@@ -3,6 +3,7 @@
 #include "playwriter.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ struct Launch {
     std::string workingDirectory;
     const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
     bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
+    long fileSizeLimit = -1;        // bytes any file may grow to, as on a full disk; -1: none
 };
 
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
@@ -114,6 +116,12 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
         if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
         // The program starts as a shell would start it, whatever this process ignores.
         std::signal(SIGPIPE, SIG_DFL);
+        if (launch.fileSizeLimit >= 0) {
+            // A write past the limit then fails with EFBIG, as one on a full disk fails.
+            const rlimit limit{rlim_t(launch.fileSizeLimit), rlim_t(launch.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -157,6 +165,14 @@ RunResult runCommand(const std::string &program, const std::vector<std::string> 
     launch.stdinPath = stdinPath;
     launch.stdoutPath = stdoutPath;
     launch.workingDirectory = workingDirectory;
+    return run(arguments, launch);
+}
+
+RunResult runCommandFileLimited(const std::string &program, const std::vector<std::string> &arguments,
+                                long fileSizeLimit) {
+    Launch launch;
+    launch.program = program;
+    launch.fileSizeLimit = fileSizeLimit;
     return run(arguments, launch);
 }
 

@@ -44,6 +44,10 @@ RunResult runCommand(const std::string &program, const std::vector<std::string> 
 RunResult runCommandPiped(const std::string &program, const std::vector<std::string> &arguments,
                           const std::vector<std::uint8_t> &input);
 RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments);
+// Runs the program with no file allowed to grow beyond fileSizeLimit bytes (POSIX
+// RLIMIT_FSIZE, with SIGXFSZ ignored), so that its writes fail as on a full disk.
+RunResult runCommandFileLimited(const std::string &program, const std::vector<std::string> &arguments,
+                                long fileSizeLimit);
 
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);
