@@ -1,13 +1,13 @@
 # cmake -DBUILD_DIR=<build tree> -DPREFIX=<empty directory> -P install_check.cmake
-# Installs the build into PREFIX and checks that the program and its manual page are in place
-# and that the installed program runs.
+# Installs the build into PREFIX and checks that the programs and their manual pages are in
+# place and that the installed programs run.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file bin/velmora share/man/man1/velmora.1.gz)
+foreach(file bin/velmora share/man/man1/velmora.1.gz bin/velmora-preview share/man/man1/velmora-preview.1.gz)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -15,4 +15,8 @@ endforeach()
 execute_process(COMMAND ${PREFIX}/bin/velmora --help RESULT_VARIABLE status OUTPUT_VARIABLE usage)
 if(NOT status EQUAL 0 OR NOT usage MATCHES "^velmora - Converts .mod music")
   message(FATAL_ERROR "the installed program does not run: ${status}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/velmora-preview --help RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "^velmora-preview - Plays the ZZT-OOP code")
+  message(FATAL_ERROR "the installed velmora-preview does not run: ${status}")
 endif()

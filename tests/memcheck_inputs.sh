@@ -1,5 +1,6 @@
 #!/bin/sh
-# memcheck_inputs.sh MODGEN DIR: writes the modules that the memory checks run the program on.
+# memcheck_inputs.sh MODGEN DIR: writes the modules and the ZZT-OOP code that the memory checks
+# run the programs on.
 set -eu
 modgen=$1
 dir=$2
@@ -12,3 +13,7 @@ cp "$dir/song.mod" "$dir/damaged.mod"
 printf '\200' | dd of="$dir/damaged.mod" bs=1 seek=953 conv=notrunc status=none
 # Ends inside the cell of channel 1 on row 1 of pattern 0, after the buffer of pattern 0 exists.
 head -c 1102 "$dir/song.mod" > "$dir/cut.mod"
+# Code for velmora-preview: notes, rests and idles; every drum; a command it refuses.
+printf '@tune\n#cycle 4\n#play qcegxiag+c\n/i/i/i/i\n#play t3c\n#end\n' > "$dir/tune.txt"
+printf '#play i0124x56789\n/i\n#restart\n' > "$dir/drums.txt"
+printf '#play c\n#send loop\n' > "$dir/refused.txt"
