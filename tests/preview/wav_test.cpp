@@ -11,6 +11,8 @@
 
 namespace {
 
+const double pi = std::acos(-1.0);
+
 // The first sample of a tick: a tick is 65536 / 1193182 s, at 44100 samples a second.
 std::size_t tickSample(std::uint64_t tick) { return std::size_t(tick * 65536 * 44100 / 1193182); }
 
@@ -111,7 +113,7 @@ TEST(PreviewWav, EveryNoteStartsAFreshCycle) {
 // The power of a frequency in a block of samples weighted by a Blackman-Harris window
 // (side lobes below -92 dB), by Goertzel's recurrence.
 double power(const std::vector<double> &block, double frequency) {
-    const double coefficient = 2 * std::cos(2 * M_PI * frequency / 44100.0);
+    const double coefficient = 2 * std::cos(2 * pi * frequency / 44100.0);
     double s1 = 0, s2 = 0;
     for (double x : block) {
         const double s = x + coefficient * s1 - s2;
@@ -132,7 +134,7 @@ TEST(PreviewWav, HighNotesDoNotAlias) {
     ASSERT_GT(tickSample(33), from + size);
     std::vector<double> block(size);
     for (std::size_t i = 0; i < size; ++i) {
-        const double phase = 2 * M_PI * double(i) / double(size - 1);
+        const double phase = 2 * pi * double(i) / double(size - 1);
         const double window = 0.35875 - 0.48829 * std::cos(phase) + 0.14128 * std::cos(2 * phase) - 0.01168 * std::cos(3 * phase);
         block[i] = samples[from + i] * window;
     }
