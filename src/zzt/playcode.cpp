@@ -72,9 +72,9 @@ private:
 };
 
 // ZZT's drum table, from ZZT's rules for each drum. The random drums (4, 5, 8, 9) draw in
-// that order, as ZZT builds them; drum 5 computes 16 steps of which 14 are played, and its
-// even steps 14 and 16 both draw, so the drums after it see the same values as in ZZT.
-// Drum 2 also computes 16 steps, without drawing. Drum 3 stays all 0.
+// that order, as ZZT builds them. Drum 5 computes 16 steps of which 14 are played; its 16th,
+// unplayed, still draws, and drums 8 and 9 come out as in ZZT only with that draw. Drum 2
+// also computes 16 steps, but draws nothing. Drum 3 stays all 0.
 const std::array<Drum, DRUM_COUNT> &drumTable() {
     static const std::array<Drum, DRUM_COUNT> table = [] {
         std::array<Drum, DRUM_COUNT> built{};
