@@ -1,5 +1,6 @@
 #!/bin/sh
-# memcheck_inputs.sh MODGEN DIR: writes the files that the memory checks run the programs on.
+# memcheck_inputs.sh MODGEN DIR: writes the modules and the ZZT-OOP code that the memory checks
+# run the programs on.
 set -eu
 modgen=$1
 dir=$2
@@ -18,3 +19,7 @@ printf '#cycle 4\r\n#play cdefgab+c\r\n/i/i/i/i\r\nReading mod...\r\n' > "$dir/c
 printf '#play %0300d\n' 0 > "$dir/longplay.txt"
 yes '#play cdefgab+cdefgab+cdefgab+cdefgab+cdefg' | head -n 1000 > "$dir/large.txt"
 mkdir -p "$dir/folder.zzt"
+# Code for velmora-preview: notes, rests and idles; every drum; a command it refuses.
+printf '@tune\n#cycle 4\n#play qcegxiag+c\n/i/i/i/i\n#play t3c\n#end\n' > "$dir/tune.txt"
+printf '#play i0124x56789\n/i\n#restart\n' > "$dir/drums.txt"
+printf '#play c\n#send loop\n' > "$dir/refused.txt"

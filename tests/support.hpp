@@ -44,7 +44,6 @@ RunResult runCommand(const std::string &program, const std::vector<std::string> 
 RunResult runCommandPiped(const std::string &program, const std::vector<std::string> &arguments,
                           const std::vector<std::uint8_t> &input);
 RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments);
-
 // Runs the program as on a disk that has room for only maxFileBytes bytes in any one file: a
 // write past that fails (EFBIG) instead of stopping the program. Standard output and standard
 // error, files too, have the same room.

@@ -1,0 +1,154 @@
+#include "preview/program.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "outputfile.hpp"
+#include "preview/render.hpp"
+#include "preview/run.hpp"
+#include "preview/summary.hpp"
+#include "preview/wavfile.hpp"
+#include "zzt/objectrun.hpp"
+#include "zzt/ooptext.hpp"
+
+namespace preview {
+
+namespace {
+
+const char *const USAGE_TEXT =
+    "velmora-preview - Plays the ZZT-OOP code of a music object as ZZT 3.2 would\n"
+    "Usage: velmora-preview file.txt [options]\n"
+    "The file holds the code of one object; - reads it from standard input.\n"
+    "Options:\n"
+    "  -o FILE    Write what the PC speaker plays to FILE, a WAV file (16-bit mono,\n"
+    "             44100 Hz).\n"
+    "  --speed N  Play at game speed N, 1 (fastest) to 8 (slowest). Without it, 4,\n"
+    "             ZZT's own default.\n"
+    "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
+    "             write no WAV file. Cannot be combined with -o or --speed.\n"
+    "  --help     Print this page.\n"
+    "Without -o or --speeds only the summary is printed.\n";
+
+bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
+
+// The message of a failed run, kept outside the run so that the run's memory is all freed
+// before error() ends the process.
+char failureMessage[512];
+
+const char *failed(const std::string &message) {
+    std::snprintf(failureMessage, sizeof failureMessage, "%s", message.c_str());
+    return failureMessage;
+}
+
+// A refused line as the message shows it: long lines cut, so that the message stays readable.
+std::string shownLine(const std::string &line) {
+    constexpr std::size_t shown = 60;
+    return line.size() <= shown ? line : line.substr(0, shown) + "...";
+}
+
+const char *writeWav(const Settings &settings, const Pass &pass) {
+    const std::uint64_t samples = tickSample(pass.summary.ticks);
+    if (samples > WAV_SAMPLE_LIMIT) {
+        const std::uint64_t minutes = WAV_SAMPLE_LIMIT / SAMPLE_RATE / 60;
+        return failed("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
+                      std::to_string(minutes % 60) + " min).");
+    }
+    // Writing over the code would destroy the author's only copy.
+    std::error_code ignored;
+    if (!same(settings.input, "-") && std::filesystem::equivalent(settings.input, settings.output, ignored)) {
+        return failed("Output file is the input file.");
+    }
+    OutputFile file;
+    if (!file.open(settings.output)) return failed("Could not open file for output.");
+    WavWriter writer(file, static_cast<std::uint32_t>(samples));
+    renderSpeaker(pass.changes, pass.summary.ticks, writer);
+    if (!file.commit()) return failed("Could not write output.");
+    return nullptr;
+}
+
+// Everything the run holds lives here and is freed when it returns: null when the run is
+// complete, else the message of the failure. No partial WAV is left behind.
+const char *runPreview(const Settings &settings) {
+    std::string text;
+    if (!zzt::readTextFile(settings.input, text)) {
+        return failed(same(settings.input, "-") ? std::string("Could not read standard input.")
+                                                : "Could not read " + std::string(settings.input) + ".");
+    }
+    const std::string code = zzt::storedCode(zzt::splitLines(text));
+    zzt::RefusedLine refused;
+    if (!zzt::checkMusicCode(code, refused)) {
+        return failed("Line " + std::to_string(refused.number) + " (\"" + shownLine(refused.text) + "\") is " +
+                      refused.why + ".");
+    }
+
+    if (settings.allSpeeds) {
+        std::vector<Summary> summaries;
+        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) summaries.push_back(runPass(code, speed, false).summary);
+        std::fputs(speedsTable(summaries).c_str(), stdout);
+        return nullptr;
+    }
+    const Pass pass = runPass(code, settings.speed, settings.output != nullptr);
+    if (settings.output != nullptr) {
+        if (const char *failure = writeWav(settings, pass)) return failure;
+    }
+    std::fputs(summaryText(pass.summary).c_str(), stdout);
+    return nullptr;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings) {
+    for (int i = 1; i < argc; ++i) {
+        if (same(argv[i], "--help")) return CommandLine::Help;
+    }
+    Settings parsed;
+    bool speedGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (same(argument, "-o")) {
+            if (i + 1 == argc || parsed.output != nullptr) return CommandLine::Malformed;
+            parsed.output = argv[++i];
+        } else if (same(argument, "--speed")) {
+            if (i + 1 == argc || speedGiven) return CommandLine::Malformed;
+            const char *value = argv[++i];
+            if (value[0] < '1' || value[0] > '0' + zzt::SLOWEST_SPEED || value[1] != '\0') return CommandLine::Malformed;
+            parsed.speed = value[0] - '0';
+            speedGiven = true;
+        } else if (same(argument, "--speeds")) {
+            if (parsed.allSpeeds) return CommandLine::Malformed;
+            parsed.allSpeeds = true;
+        } else if ((argument[0] == '-' && argument[1] != '\0') || parsed.input != nullptr) {
+            // An unknown option, or a second file.
+            return CommandLine::Malformed;
+        } else {
+            parsed.input = argument;
+        }
+    }
+    if (parsed.input == nullptr) return CommandLine::Malformed;
+    if (parsed.allSpeeds && (parsed.output != nullptr || speedGiven)) return CommandLine::Malformed;
+    settings = parsed;
+    return CommandLine::Run;
+}
+
+int previewMain(int argc, char **argv) {
+#ifdef SIGPIPE
+    // A reader that goes away must show up as a failed write instead of killing the run.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    Settings settings;
+    switch (parseCommandLine(argc, argv, settings)) {
+        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
+        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
+        case CommandLine::Run: break;
+    }
+    if (const char *failure = runPreview(settings)) error(failure);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) error("Could not write output.");
+    return EXIT_DONE;
+}
+
+}  // namespace preview

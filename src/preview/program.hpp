@@ -1,0 +1,28 @@
+// velmora-preview's command line and the run sequence.
+#ifndef VELMORA_PREVIEW_PROGRAM_HPP
+#define VELMORA_PREVIEW_PROGRAM_HPP
+
+#include "failure.hpp"
+#include "zzt/gameclock.hpp"
+
+namespace preview {
+
+// What the command line asks for.
+struct Settings {
+    const char *input = nullptr;   // the code file, "-" for standard input
+    const char *output = nullptr;  // the WAV file, or null for none
+    int speed = zzt::DEFAULT_SPEED;
+    bool allSpeeds = false;        // --speeds: the table for speeds 1 to 8
+};
+
+enum class CommandLine { Run, Help, Malformed };
+
+// Checks the whole command line without touching any file. Fills settings only for Run.
+CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
+
+// The whole program: parses argv, reads and checks the code, plays it, gives the exit status.
+int previewMain(int argc, char **argv);
+
+}  // namespace preview
+
+#endif

@@ -1,0 +1,39 @@
+// When ZZT's game ticks begin, counted in sound-timer ticks.
+//
+// A game tick waits 2 * speed hundredths of a second after the previous one. ZZT reads the
+// time from the DOS clock, whose hundredths DOS computes from the BIOS tick count, so they
+// only change on timer ticks, by 5 or 6 at a time: a game tick begins on the first timer tick
+// at which at least the wait has passed since the timer tick the previous one began on.
+#ifndef VELMORA_ZZT_GAMECLOCK_HPP
+#define VELMORA_ZZT_GAMECLOCK_HPP
+
+#include <cstdint>
+
+namespace zzt {
+
+constexpr int SLOWEST_SPEED = 8;  // the speed slider's S end
+constexpr int DEFAULT_SPEED = 4;  // ZZT starts at speed 4 every time
+
+// The DOS clock's hundredths of a second at a timer tick, counted from tick 0 (the preview's
+// midnight): the tick's start time, 65536 / 1193182 s per tick, in whole hundredths,
+// floor(tick * 6553600 / 1193182).
+std::uint64_t dosHundredths(std::uint64_t tick);
+
+class GameClock {
+public:
+    // speed 1 to SLOWEST_SPEED; the first game tick begins on timer tick 0.
+    explicit GameClock(int speed);
+
+    // Whether a game tick begins on this timer tick. Called for the ticks 0, 1, 2 ... in
+    // order, once each.
+    bool gameTickBegins(std::uint64_t tick);
+
+private:
+    std::uint64_t wait;              // hundredths between game ticks
+    std::uint64_t lastGameTick = 0;  // hundredths at the timer tick the last one began on
+    bool started = false;
+};
+
+}  // namespace zzt
+
+#endif

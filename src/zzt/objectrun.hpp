@@ -1,0 +1,88 @@
+// One ZZT object that plays music, run turn by turn as ZZT runs stat 1 of a board.
+//
+// The object's code is stored as ZZT stores it (every line ending in a CR) and read from a
+// byte position, ZZT's "current instruction". What a music object may hold:
+//   #play TEXT     queues TEXT's events (playcode); does not end the turn
+//   #cycle N       sets the cycle to N when N >= 1; does not end the turn
+//   #end           halts the object
+//   #restart       where ZZT carries on from byte 0; the preview's one pass ends here
+//   /i  ?i         idle: ends the turn, the rest of the line waits for the next turn (a CR
+//                  right after the i is consumed with it)
+//   :label  'comment  @name  and empty lines: skipped, not counted as commands
+// Anything else is refused: other commands, other moves, and text lines (which ZZT shows as
+// messages, stopping the game when there are several).
+#ifndef VELMORA_ZZT_OBJECTRUN_HPP
+#define VELMORA_ZZT_OBJECTRUN_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "zzt/soundqueue.hpp"
+
+namespace zzt {
+
+constexpr int COMMANDS_PER_TURN = 33;           // the turn ends after the 33rd # command
+constexpr std::int16_t DEFAULT_OBJECT_CYCLE = 3;  // a new object's cycle in ZZT
+constexpr std::uint16_t CURRENT_TICK_WRAP = 420;  // CurrentTick runs 1 .. 420, then 1 again
+constexpr int MUSIC_OBJECT_STAT = 1;             // the stat after the player
+
+// One statement of the code, starting at a byte position.
+struct Statement {
+    enum Kind { Play, Cycle, End, Restart, Idle, Skipped, Refused };
+    Kind kind = Skipped;
+    std::size_t next = 0;     // where the code goes on after it
+    std::size_t textStart = 0;   // Play: the text after the command word, at most
+    std::size_t textLength = 0;  // PLAY_TEXT_LIMIT characters, the separating space included
+    std::int16_t cycle = 0;      // Cycle: the value; 0 when missing or beyond 16 bits
+    const char *refusal = nullptr;  // Refused: why, as a phrase about the line
+};
+
+// Reads the statement at position, which must be inside code. code ends with a CR.
+Statement readStatement(const std::string &code, std::size_t position);
+
+// A line the preview cannot run.
+struct RefusedLine {
+    int number = 0;         // counting from 1
+    std::string text;       // the whole line, without its CR
+    const char *why = nullptr;
+};
+
+// Reads every statement of the code, reachable or not. False, with the first refused line in
+// refused, when there is one.
+bool checkMusicCode(const std::string &code, RefusedLine &refused);
+
+class MusicObject {
+public:
+    enum class State { Running, Halted, Restarted };
+
+    // What a turn queued.
+    struct Turn {
+        int started = 0;   // lines that went into an idle queue
+        int appended = 0;  // lines added behind the unplayed events
+        int dropped = 0;   // lines dropped whole: the queue would have held more than 254 bytes
+    };
+
+    // code as stored, ending with a CR (or empty), that checkMusicCode accepts.
+    explicit MusicObject(std::string code);
+
+    // Whether ZZT runs stat 1 on the game tick with this CurrentTick.
+    bool dueOn(std::uint16_t currentTick) const;
+
+    // Runs one turn from the current instruction until an idle, the command limit, #end,
+    // #restart or the end of the code.
+    Turn runTurn(SoundQueue &queue);
+
+    State state() const { return current; }
+    std::int16_t cycle() const { return stepCycle; }
+
+private:
+    std::string code;
+    std::size_t instruction = 0;  // byte position; ZZT's is 16 bits, this one takes longer code
+    std::int16_t stepCycle = DEFAULT_OBJECT_CYCLE;
+    State current = State::Running;
+};
+
+}  // namespace zzt
+
+#endif

@@ -1,0 +1,54 @@
+#include "zzt/soundqueue.hpp"
+
+#include <cstring>
+
+namespace zzt {
+
+SoundQueue::Queued SoundQueue::play(const PlayEvents &events) {
+    if (events.length == 0) return Queued::Nothing;
+    if (!isPlaying) {
+        std::memcpy(buffer, events.bytes, events.length);
+        length = events.length;
+        position = 0;
+        countdown = 1;
+        isPlaying = true;
+        return Queued::Started;
+    }
+    const int unplayed = unplayedBytes();
+    if (unplayed + events.length > APPEND_LIMIT) return Queued::Dropped;
+    std::memmove(buffer, buffer + position, std::size_t(unplayed));
+    std::memcpy(buffer + unplayed, events.bytes, events.length);
+    length = unplayed + events.length;
+    position = 0;
+    return Queued::Appended;
+}
+
+SoundQueue::Step SoundQueue::tick() {
+    Step step;
+    if (!isPlaying) return step;
+    --countdown;  // from 0 it wraps to 255: a duration of 0 lasts 256 ticks
+    if (countdown != 0) return step;
+    // ZZT switches the speaker off before every event, so each one starts afresh.
+    step.changed = true;
+    if (unplayedBytes() < 2) {
+        isPlaying = false;
+        step.wentIdle = true;
+        return step;
+    }
+    const std::uint8_t code = buffer[position];
+    countdown = buffer[position + 1];
+    position += 2;
+    if (code >= FIRST_DRUM_CODE) {
+        step.setting.kind = SpeakerSetting::Drum;
+        step.setting.drum = static_cast<std::uint8_t>(code - FIRST_DRUM_CODE);
+    } else {
+        const std::uint16_t divisor = soundDivisor(noteFrequency(code));
+        if (divisor != 0) {
+            step.setting.kind = SpeakerSetting::Tone;
+            step.setting.divisor = divisor;
+        }
+    }
+    return step;
+}
+
+}  // namespace zzt

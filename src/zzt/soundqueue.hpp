@@ -1,0 +1,62 @@
+// ZZT's sound queue and the timer interrupt that plays it, for #play's priority -1.
+//
+// One buffer of at most 255 bytes holds the events still to play, with a read position, a
+// one-byte countdown of the current event's ticks and a "playing" flag. A #play line goes
+// into an idle queue whole; into a playing one only if the unplayed events and the line come
+// to at most 254 bytes, or else the whole line is dropped. The event sounding now is not
+// unplayed: it always finishes. ZZT's own sound effects (priorities 0 to 10) are not modelled,
+// since a music object queues none of them.
+#ifndef VELMORA_ZZT_SOUNDQUEUE_HPP
+#define VELMORA_ZZT_SOUNDQUEUE_HPP
+
+#include <cstdint>
+
+#include "zzt/playcode.hpp"
+
+namespace zzt {
+
+// What the speaker is set to do from a tick on.
+struct SpeakerSetting {
+    enum Kind : std::uint8_t {
+        Silent,  // speaker off: a rest, a silent note slot, or the queue gone idle
+        Tone,    // a square wave with this divisor
+        Drum,    // ZZT's drum of this number, step by step, then off
+    };
+    Kind kind = Silent;
+    std::uint16_t divisor = 0;  // Tone: the timer's divisor, never 0
+    std::uint8_t drum = 0;      // Drum: 0 to 9
+};
+
+class SoundQueue {
+public:
+    static constexpr int CAPACITY = 255;    // bytes of ZZT's buffer
+    static constexpr int APPEND_LIMIT = 254;  // unplayed bytes plus the new line, at most
+
+    enum class Queued { Started, Appended, Dropped, Nothing };
+
+    // Queues one #play line at priority -1. Started: the queue was idle and the line's first
+    // event starts on the next tick. Nothing: the line has no events.
+    Queued play(const PlayEvents &events);
+
+    // What one tick of the timer interrupt does while the queue plays.
+    struct Step {
+        bool changed = false;    // the speaker was switched at this tick; setting says to what
+        bool wentIdle = false;   // no events were left: the queue stops playing
+        SpeakerSetting setting;
+    };
+    Step tick();
+
+    bool playing() const { return isPlaying; }
+    int unplayedBytes() const { return length - position; }
+
+private:
+    std::uint8_t buffer[CAPACITY] = {};
+    int length = 0;             // bytes in the buffer
+    int position = 0;           // the next unplayed byte
+    std::uint8_t countdown = 0;  // ticks left of the event sounding now
+    bool isPlaying = false;
+};
+
+}  // namespace zzt
+
+#endif

@@ -1,0 +1,201 @@
+// velmora-preview run whole: its command line, its output and every way it fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+#include "wavreader.hpp"
+
+namespace {
+
+std::string writeCode(const std::string &name, const std::string &code) {
+    return writeBytes(name, std::vector<std::uint8_t>(code.begin(), code.end()));
+}
+
+RunResult preview(const std::vector<std::string> &arguments) { return runCommand(VELMORA_PREVIEW_PROGRAM, arguments); }
+
+const std::string worked = "#cycle 4\n#play cdefgab+c\n/i/i/i/i\n#end\n";
+
+TEST(PreviewProgram, MalformedCommandLinesGetTheUsageText) {
+    const std::string code = writeCode("usage.txt", worked);
+    const RunResult help = preview({"--help"});
+    ASSERT_EQ(help.status, 0);
+    ASSERT_EQ(help.out.rfind("velmora-preview - ", 0), 0u);
+    EXPECT_EQ(preview({code, "-o", "x.wav", "--help"}).out, help.out);
+
+    const std::vector<std::vector<std::string>> malformed = {
+        {},                                     // no file
+        {code, code},                           // two files
+        {code, "--loud"},                       // an unknown option
+        {code, "-o"},                           // -o without a value
+        {code, "-o", "a.wav", "-o", "b.wav"},   // two outputs
+        {code, "--speed"},                      // no value
+        {code, "--speed", "0"},                 // speeds are 1 to 8
+        {code, "--speed", "9"},
+        {code, "--speed", "4x"},
+        {code, "--speed", "04"},
+        {code, "--speed", "2", "--speed", "3"},
+        {code, "--speeds", "-o", "a.wav"},      // the table writes no WAV
+        {code, "--speeds", "--speed", "3"},
+        {code, "--speeds", "--speeds"},
+    };
+    for (const std::vector<std::string> &arguments : malformed) {
+        const RunResult run = preview(arguments);
+        std::string shown;
+        for (const std::string &argument : arguments) shown += argument + ' ';
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, help.out) << shown;
+    }
+}
+
+// The worked example of ZZT's facts: one line, played from tick 1; the object halts on
+// tick 32, 32 x 54.925 ms = 1.758 s.
+TEST(PreviewProgram, TheSummaryGivesPlayTimeLinesGapsAndLooping) {
+    const std::string code = writeCode("summary.txt", worked);
+    const RunResult run = preview({code});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Game speed 4: a game tick every 2 timer ticks.\n"
+              "Play time: 0:01.76 (32 ticks)\n"
+              "#play lines: 1 played, 0 dropped\n"
+              "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "The code does not loop: it ends with #end or its last line.\n");
+    EXPECT_EQ(run.err, "");
+
+    // Cycle 3 at speed 1: the d comes 3 game ticks (3 timer ticks) after the c, queued on
+    // tick 3, sounding on 4; the queue was dry from tick 2: a gap of 2 ticks, 0.11 s. The
+    // #restart on the next turn (tick 6) ends the pass. Read from standard input, CR LF ends.
+    const std::string looping = "@tune\r\n#play c\r\n/i\r\n#play d\r\n/i\r\n#restart\r\n";
+    const RunResult piped =
+        runCommandPiped(VELMORA_PREVIEW_PROGRAM, {"-", "--speed", "1"}, std::vector<std::uint8_t>(looping.begin(), looping.end()));
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out,
+              "Game speed 1: a game tick every 1 timer tick.\n"
+              "Play time: 0:00.33 (6 ticks)\n"
+              "#play lines: 2 played, 0 dropped\n"
+              "Silent gaps: 1 (0:00.11, 2 ticks)\n"
+              "The code loops (#restart): the preview plays one pass.\n");
+}
+
+// The gap of "#play c / /i / #play d" at each speed, cycle 3: the c sounds on tick 1 and the
+// queue is dry from tick 2; the d is queued on the third game tick after tick 0 and sounds
+// one tick later, and the queue is dry again a tick after that, which ends the pass.
+//   speeds 1, 2: a game tick each timer tick: d queued on 3, gap 2, end 5
+//   speed 3: the DOS clock reads 0, 5, 10, 16, 21, 27 hundredths on ticks 0 to 5; game ticks
+//            need 6 since the last: ticks 0, 2, 3, 5: d queued on 5, gap 4, end 7
+//   speeds 4, 5: every 2 ticks: d queued on 6, gap 5, end 8
+//   speeds 6 to 8: every 3 ticks: d queued on 9, gap 8, end 11
+TEST(PreviewProgram, TheSpeedsTableHasARowPerGameSpeed) {
+    const std::string code = writeCode("speeds.txt", "#play c\n/i\n#play d\n");
+    const RunResult run = preview({code, "--speeds"});
+    EXPECT_EQ(run.status, 0);
+    struct Row {
+        const char *gameTick;
+        const char *playTime;
+        const char *gapTime;
+    };
+    const Row rows[] = {
+        {"1", "0:00.27 (5)", "0:00.11 (2)"},      {"1", "0:00.27 (5)", "0:00.11 (2)"},
+        {"1 or 2", "0:00.38 (7)", "0:00.22 (4)"}, {"2", "0:00.44 (8)", "0:00.27 (5)"},
+        {"2", "0:00.44 (8)", "0:00.27 (5)"},      {"3", "0:00.60 (11)", "0:00.44 (8)"},
+        {"3", "0:00.60 (11)", "0:00.44 (8)"},     {"3", "0:00.60 (11)", "0:00.44 (8)"},
+    };
+    std::vector<std::string> lines = {""};
+    for (char c : run.out) c == '\n' ? lines.push_back("") : (void)(lines.back() += c);
+    ASSERT_EQ(lines.size(), 11u) << run.out;  // heading, 8 rows, the loop line, the end
+    EXPECT_EQ(lines[0].rfind("speed", 0), 0u);
+    for (int speed = 1; speed <= 8; ++speed) {
+        const Row &row = rows[speed - 1];
+        // speed, ticks per game tick, play time, played, dropped, gaps, gap time
+        const std::string expected = std::to_string(speed) + " " + row.gameTick + " " + row.playTime + " 2 0 1 " + row.gapTime;
+        std::string words;
+        for (std::size_t i = 0; i < lines[std::size_t(speed)].size(); ++i) {
+            const char c = lines[std::size_t(speed)][i];
+            if (c != ' ') words += c;
+            else if (!words.empty() && words.back() != ' ') words += ' ';
+        }
+        EXPECT_EQ(words, expected);
+    }
+    EXPECT_EQ(lines[9], "The code does not loop: it ends with #end or its last line.");
+}
+
+TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
+    const std::string good = writeCode("good.txt", worked);
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const std::string missing = tempPath("missing.txt");
+    const std::string refused = writeCode("refused.txt", "@tune\n#play c\n\n/i\n#give gems 5\n");
+    const std::string message = writeCode("message.txt", "#play c\nNow the music starts!\n");
+    const Case cases[] = {
+        {"missing input", {missing, "-o", tempPath("missing.wav")}, "ERROR: Could not read " + missing + ".\n"},
+        {"directory as input", {tempPath(""), "-o", tempPath("directory.wav")},
+         "ERROR: Could not read " + tempPath("") + ".\n"},
+        {"other command", {refused, "-o", tempPath("refused.wav")},
+         "ERROR: Line 5 (\"#give gems 5\") is a command the preview does not run (it runs #cycle, #play, #end and "
+         "#restart).\n"},
+        {"text line", {message, "--speeds"},
+         "ERROR: Line 2 (\"Now the music starts!\") is a text line, which ZZT would show as a message.\n"},
+        {"unwritable output", {good, "-o", tempPath("no-such-directory/out.wav")}, "ERROR: Could not open file for output.\n"},
+        {"output over the input", {good, "-o", good}, "ERROR: Output file is the input file.\n"},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = preview(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+    EXPECT_FALSE(fileExists(tempPath("missing.wav")));
+    EXPECT_FALSE(fileExists(tempPath("refused.wav")));
+    EXPECT_EQ(readFile(good), worked);
+}
+
+// POSIX: the child gets a file-size limit. The WAV of the worked example is 44 + 2 x 77510
+// bytes; with room for 10000 the write fails as on a full disk. The file that stood under
+// the name before is untouched, and no partial file is left beside it.
+TEST(PreviewProgram, AFullDiskLeavesTheOldFileAlone) {
+    const std::string code = writeCode("full.txt", worked);
+    const std::string output = writeCode("full.wav", "an older file");
+    const RunResult run = runCommandOnFullDisk(VELMORA_PREVIEW_PROGRAM, {code, "-o", output}, 10000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ERROR: Could not write output.\n");
+    EXPECT_EQ(readFile(output), "an older file");
+    EXPECT_FALSE(fileExists(output + ".part0"));
+}
+
+// Ticks 0 to 32 of the worked example: floor(32 x 65536 x 44100 / 1193182) = 77510 samples.
+TEST(PreviewProgram, TheWavHoldsTheWholePass) {
+    const std::string code = writeCode("whole.txt", worked);
+    const std::string output = tempPath("whole.wav");
+    const RunResult run = preview({code, "-o", output, "--speed", "8"});
+    EXPECT_EQ(run.status, 0);
+    // At speed 8 turn 5 comes on tick 48: 4 idles of cycle 4 at 3 ticks a game tick.
+    EXPECT_NE(run.out.find("Play time: 0:02.64 (48 ticks)\n"), std::string::npos) << run.out;
+    const WavContents wav = readWav(readFile(output));
+    EXPECT_EQ(wav.problem, "");
+    EXPECT_EQ(wav.samples.size(), 48ull * 65536 * 44100 / 1193182);
+
+    const RunResult normal = preview({code, "-o", output});
+    EXPECT_EQ(readWav(readFile(output)).samples.size(), 77510u);
+    EXPECT_EQ(normal.status, 0);
+}
+
+// A pass longer than a WAV file can hold (4 GiB, 13 h 31 min at 88200 bytes a second):
+// #cycle 30000 gives one turn each 420 game ticks, 1260 timer ticks at speed 8, so the last
+// line comes 720 idles later, on tick 907,200, 13 h 50 min.
+TEST(PreviewProgram, APassTooLongForAWavIsRefused) {
+    std::string text = "#cycle 30000\n#play c\n";
+    for (int i = 0; i < 720; ++i) text += "/i";
+    text += "\n#play c\n";
+    const std::string code = writeCode("long.txt", text);
+    const RunResult run = preview({code, "--speed", "8", "-o", tempPath("long.wav")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "ERROR: The sound is longer than a WAV file can hold (13 h 31 min).\n");
+    EXPECT_FALSE(fileExists(tempPath("long.wav")));
+    // The summary alone is fine.
+    EXPECT_EQ(preview({code, "--speed", "8"}).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "preview/run.hpp"
+#include "support.hpp"
+#include "zzt/ooptext.hpp"
+
+namespace {
+
+std::string code(const std::string &text) { return zzt::storedCode(zzt::splitLines(text)); }
+
+// The speaker's changes as (tick, divisor), 0 for silence and -1 - n for drum n.
+std::vector<std::pair<std::uint64_t, int>> heard(const preview::Pass &pass) {
+    std::vector<std::pair<std::uint64_t, int>> changes;
+    for (const preview::SpeakerChange &change : pass.changes) {
+        const zzt::SpeakerSetting &s = change.setting;
+        changes.emplace_back(change.tick, s.kind == zzt::SpeakerSetting::Tone   ? int(s.divisor)
+                                          : s.kind == zzt::SpeakerSetting::Drum ? -1 - s.drum
+                                                                                : 0);
+    }
+    return changes;
+}
+
+// The worked example of ZZT's facts at speed 4: the line queued on tick 0 sounds from tick 1,
+// eight notes of one tick each with the divisors of the table, silence from tick 9 when the
+// queue runs dry, and turns 2 to 5 on ticks 8, 16, 24 and 32, the last one halting.
+TEST(PreviewRun, TheWorkedExamplePlaysTickForTick) {
+    const preview::Pass pass = preview::runPass(code("#cycle 4\n#play cdefgab+c\n/i/i/i/i\n#end\n"), 4, true);
+    const std::vector<std::pair<std::uint64_t, int>> expected = {
+        {1, 4660}, {2, 4157}, {3, 3705}, {4, 3499}, {5, 3115}, {6, 2774}, {7, 2470}, {8, 2330}, {9, 0}};
+    EXPECT_EQ(heard(pass), expected);
+    EXPECT_EQ(pass.summary.ticks, 32u);  // the halt on turn 5 ends the pass
+    EXPECT_EQ(pass.summary.linesPlayed, 1u);
+    EXPECT_EQ(pass.summary.linesDropped, 0u);
+    EXPECT_EQ(pass.summary.gaps, 0u);
+    EXPECT_FALSE(pass.summary.loops);
+}
+
+TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int speed;
+        preview::Summary expected;  // speed is not compared
+    };
+    const Case cases[] = {
+        // Cycle 3, speed 4: the c sounds on tick 1 and the queue is dry from tick 2; the next
+        // turn comes 3 game ticks (6 timer ticks) later, so the d is queued on tick 6 and
+        // sounds on tick 7: a gap of ticks 2 to 6, 5 ticks. Dry again from tick 8, the end.
+        {"gap", "#play c\n/i\n#play d\n", 4, {0, 8, 2, 0, 1, 5, false}},
+        // The same at speed 8 (3 timer ticks a game tick): queued on tick 9, a gap of 8.
+        {"gap at speed 8", "#play c\n/i\n#play d\n", 8, {0, 11, 2, 0, 1, 8, false}},
+        // 127 events fill the queue on tick 0; the next line, in the same turn, is dropped
+        // whole. The 127 ticks play out, dry on tick 128.
+        {"drop", "#play " + std::string(127, 'c') + "\n#play d\n", 4, {0, 128, 1, 1, 0, 0, false}},
+        // A line appended while the last event sounds is no gap: the c's two ticks are 1 and
+        // 2, the idle's turn at speed 1 and cycle 1 comes on tick 1 and queues d for tick 3.
+        {"back to back", "#cycle 1\n#play sc\n/i\n#play d\n", 1, {0, 4, 2, 0, 0, 0, false}},
+        // The wait before the first line is not a gap, nor the silence after the last. Turns
+        // every 6 ticks: the c on turn 3 (tick 12), the code runs out on turn 6 (tick 30).
+        {"late start", "/i/i\n#play c\n/i/i/i\n", 4, {0, 30, 1, 0, 0, 0, false}},
+        // #restart ends the pass on the game tick it is reached: ticks 0 to 6.
+        {"loop", "#play c\n/i\n#restart\n", 4, {0, 6, 1, 0, 0, 0, true}},
+        // A line without events is neither played nor dropped.
+        {"empty line", "#play\n#play  z\n", 4, {0, 0, 0, 0, 0, 0, false}},
+    };
+    for (const Case &c : cases) {
+        const preview::Summary s = preview::runPass(code(c.text), c.speed, false).summary;
+        EXPECT_EQ(s.ticks, c.expected.ticks) << c.name;
+        EXPECT_EQ(s.linesPlayed, c.expected.linesPlayed) << c.name;
+        EXPECT_EQ(s.linesDropped, c.expected.linesDropped) << c.name;
+        EXPECT_EQ(s.gaps, c.expected.gaps) << c.name;
+        EXPECT_EQ(s.gapTicks, c.expected.gapTicks) << c.name;
+        EXPECT_EQ(s.loops, c.expected.loops) << c.name;
+    }
+}
+
+// CurrentTick wraps from 420 to 1. With cycle 8, which does not divide 420, stat 1 runs on
+// CurrentTick 1, 9, ... 417 (53 turns) and next on 1 again, 4 game ticks later instead of 8.
+// At speed 1 a game tick is a timer tick and CurrentTick is tick + 1: turn 1 (#cycle and the
+// first idle) on tick 0, idles 2 to 53 on ticks 8 to 416, and the #play on tick 420, sounding
+// from tick 421 (without the wrap it would be 425).
+TEST(PreviewRun, CurrentTickWrapsAfter420) {
+    std::string text = "#cycle 8\n";
+    for (int i = 0; i < 53; ++i) text += "/i";
+    text += "\n#play c\n";
+    const preview::Pass pass = preview::runPass(code(text), 1, true);
+    ASSERT_FALSE(pass.changes.empty());
+    EXPECT_EQ(pass.changes.front().tick, 421u);
+}
+
+// The demo module's two-channel code: 26 #play lines of one-tick notes (and a few longer
+// rests), paced by velmora for speed 4, where each /i is a turn of cycle 4 at 2 timer ticks
+// per game tick, 8 ticks. Per line, its ticks of music and the idles after it:
+//   line   1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26
+//   ticks 18 22 18 22 15 14 19 18 17 16 22 18 18 19 18 22 18 22 15 14 19 18 18 22 18 52
+//   idles  2  3  2  3  1  2  3  2  2  2  3  2  2  3  2  3  2  3  1  2  3  2  2  3  2  -
+// Line k is queued on tick (ticks per idle) x (idles before it).
+//
+// Speed 4, 8 ticks per idle: line k is queued at most 7 ticks after the music before it
+// started and never after it ended (queued 0 16 40 56 80 88 104 ..., music up to 18 40 58 80
+// 95 109 ...), so every line is appended while the one before sounds: no gap, and at most a
+// few events wait besides the new line: no drop.
+//
+// Speed 1, 4 ticks per idle: lines come twice as fast as they play and the queue fills.
+// Queued on tick / bytes still unplayed then / bytes of the line, dropped when they come to
+// more than 254:
+//   1: 0/0/36     2: 8/20/44    3: 20/40/36   4: 28/60/44   5: 40/80/30   6: 44/102/28
+//   7: 52/114/22  8: 64/112/36  9: 72/132/34 10: 80/150/32 11: 88/166/44 12: 100/186/36
+//  13: 108/206/36 14: 116/226/8  15: 128/226/36 dropped  16: 136/210/44
+//  17: 148/230/36 dropped  18: 156/214/44 dropped  19: 168/190/30 20: 172/212/28
+//  21: 180/224/22 22: 192/222/36 dropped  23: 200/206/36 24: 208/226/44 dropped
+//  25: 220/202/36 26: 228/222/42 dropped
+// 6 dropped, 20 played, and the queue never runs dry before the end: no gap.
+//
+// Speed 8, 12 ticks per idle: lines come late. Queued on tick / starts / dry from, and the
+// gap from the queue running dry to the line's first tick:
+//   1: 0/1/19      2: 24/25/47 6    3: 60/61/79 14   4: 84/85/107 6   5: 120/121/136 14
+//   6: 132, appended while line 5 plays: starts 136, dry 150, no gap   7: 156/157/176 7
+//   8: 192/193/211 17   9: 216/217/234 6   10: 240/241/257 7   11: 264/265/287 8
+//  12: 300/301/319 14  13: 324/325/343 6   14: 348/349/368 6   15: 384/385/403 17
+//  16: 408/409/431 6   17: 444/445/463 14  18: 468/469/491 6   19: 504/505/520 14
+//  20: 516, appended: starts 520, dry 534, no gap   21: 540/541/560 7   22: 576/577/595 17
+//  23: 600/601/619 6   24: 624/625/647 6   25: 660/661/679 14  26: 684/685/737 6
+// 23 gaps, 224 ticks in all; nothing dropped.
+TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
+    const std::string path = tempPath("demo.txt");
+    const RunResult converted =
+        runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o", path});
+    ASSERT_EQ(converted.status, 0);
+    std::string text;
+    ASSERT_TRUE(zzt::readTextFile(path, text));
+    const std::string demo = code(text.substr(text.find("#cycle")));
+
+    const preview::Summary normal = preview::runPass(demo, 4, false).summary;
+    EXPECT_EQ(normal.linesPlayed, 26u);
+    EXPECT_EQ(normal.linesDropped, 0u);
+    EXPECT_EQ(normal.gaps, 0u);
+    // 513: the 512 ticks of music back to back from tick 1.
+    EXPECT_EQ(normal.ticks, 513u);
+
+    const preview::Summary fast = preview::runPass(demo, 1, false).summary;
+    EXPECT_EQ(fast.linesPlayed, 20u);
+    EXPECT_EQ(fast.linesDropped, 6u);
+    EXPECT_EQ(fast.gaps, 0u);
+
+    const preview::Summary slow = preview::runPass(demo, 8, false).summary;
+    EXPECT_EQ(slow.linesPlayed, 26u);
+    EXPECT_EQ(slow.linesDropped, 0u);
+    EXPECT_EQ(slow.gaps, 23u);
+    EXPECT_EQ(slow.gapTicks, 224u);
+    EXPECT_EQ(slow.ticks, 737u);
+}
+
+}  // namespace

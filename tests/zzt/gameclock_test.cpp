@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "zzt/gameclock.hpp"
+
+namespace {
+
+// The timer ticks from each game tick to the next, over the first `count` game ticks.
+std::vector<std::uint64_t> intervals(int speed, int count) {
+    zzt::GameClock clock(speed);
+    std::vector<std::uint64_t> found;
+    std::uint64_t last = 0;
+    EXPECT_TRUE(clock.gameTickBegins(0));
+    for (std::uint64_t tick = 1; int(found.size()) < count; ++tick) {
+        if (!clock.gameTickBegins(tick)) continue;
+        found.push_back(tick - last);
+        last = tick;
+    }
+    return found;
+}
+
+TEST(GameClock, TheDosClockAdvancesBy5Or6HundredthsPerTick) {
+    EXPECT_EQ(zzt::dosHundredths(0), 0u);
+    for (std::uint64_t tick = 1; tick < 20000; ++tick) {
+        const std::uint64_t step = zzt::dosHundredths(tick) - zzt::dosHundredths(tick - 1);
+        ASSERT_TRUE(step == 5 || step == 6) << tick;
+    }
+    // 1193182 ticks last exactly 65536 s.
+    EXPECT_EQ(zzt::dosHundredths(1193182), 6553600u);
+}
+
+// ZZT's table of timer ticks per game tick with the DOS clock: speeds 1 and 2 one tick, 4 and
+// 5 two, 6 to 8 three.
+TEST(GameClock, EverySpeedButThreeHasAFixedGameTick) {
+    const int ticks[] = {0, 1, 1, 0, 2, 2, 3, 3, 3};
+    for (int speed = 1; speed <= 8; ++speed) {
+        if (speed == 3) continue;
+        for (std::uint64_t interval : intervals(speed, 1000)) {
+            ASSERT_EQ(interval, std::uint64_t(ticks[speed])) << "speed " << speed;
+        }
+    }
+}
+
+// Speed 3 waits 6 hundredths: one tick of 6 is enough, one of 5 is not. The clock's steps
+// mostly alternate 5, 6, so a game tick lands after a 6 and waits out the next 5 (2 ticks);
+// only where two 5s come together does a 6 follow a game tick (1 tick). Hence "2, now and
+// then 1", about 108 ms a game tick.
+TEST(GameClock, SpeedThreeIsTwoTicksAndNowAndThenOne) {
+    const std::vector<std::uint64_t> found = intervals(3, 2000);
+    EXPECT_EQ(std::set<std::uint64_t>(found.begin(), found.end()), (std::set<std::uint64_t>{1, 2}));
+    std::uint64_t total = 0;
+    for (std::uint64_t interval : found) total += interval;
+    const double milliseconds = double(total) / double(found.size()) * 65536.0 / 1193182.0 * 1000.0;
+    EXPECT_GT(milliseconds, 100.0);
+    EXPECT_LT(milliseconds, 109.9);
+}
+
+}  // namespace
