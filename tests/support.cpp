@@ -17,12 +17,16 @@ namespace {
 
 struct TempDirectory {
     std::string path;
+    pid_t owner = getpid();
     TempDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         path = pattern;
     }
+    // A death test's child ends through exit() too; the directory belongs to the process
+    // that made it, whose later tests still use it.
     ~TempDirectory() {
+        if (getpid() != owner) return;
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
