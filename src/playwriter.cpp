@@ -1,6 +1,5 @@
 #include "playwriter.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 constexpr const char *const NOTE_CODES[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
@@ -26,15 +25,35 @@ constexpr int IDLES_PER_LINE = MAX_LINE_LENGTH / 2;
 constexpr char IDLE_LINE[] = "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\n";
 static_assert(sizeof IDLE_LINE - 1 == 2 * IDLES_PER_LINE + 1, "IDLE_LINE is one full pacing line");
 
-// Each piece of text goes to the stream in one call, its length known.
-void put(const char *text, std::size_t size) {
-    std::fwrite(text, 1, size, playOutput);
-    playBytesWritten += static_cast<std::uint32_t>(size);
+// The text is collected here and handed to the stream in blocks of about BLOCK_SIZE bytes, so
+// that the stream is called once for many lines instead of once for every event. Past the block
+// there is room for the longest event and for the fixed-size copies of its pieces, which may
+// store a few bytes past the end of the text: what follows overwrites them, and they are never
+// handed over.
+constexpr std::size_t BLOCK_SIZE = 1 << 16;
+constexpr std::size_t EVENT_ROOM = 16;
+char buffer[BLOCK_SIZE + EVENT_ROOM];
+std::size_t buffered = 0;  // bytes of buffer not yet handed to playOutput
+
+void handOver() {
+    if (buffered != 0) std::fwrite(buffer, 1, buffered, playOutput);
+    buffered = 0;
 }
 
-// The few characters of an event go one by one: a putc costs a fraction of an fwrite call.
-// The caller counts them in playBytesWritten.
-void putChar(char c) { std::putc(c, playOutput); }
+// Appends a piece of text whose length is known; one that could never fit goes to the stream
+// directly, after what came before it.
+void put(const char *text, std::size_t size) {
+    playBytesWritten += static_cast<std::uint32_t>(size);
+    if (size > sizeof buffer - buffered) {
+        handOver();
+        if (size > sizeof buffer) {
+            std::fwrite(text, 1, size, playOutput);
+            return;
+        }
+    }
+    std::memcpy(buffer + buffered, text, size);
+    buffered += size;
+}
 
 void putLineEnd() { put("\n", 1); }
 
@@ -44,9 +63,13 @@ constexpr int textLength(const char *text) {
     return length;
 }
 
+// Each piece of an event is copied as a whole field of its table, a fixed size the compiler
+// turns into a single move, and counts for its length.
+constexpr int FIELD_SIZE = 4;
+
 // The duration code of every duration of EASY_DURATIONS, found by the duration itself.
 struct DurationSpelling {
-    const char *code;
+    char code[FIELD_SIZE];
     int length;
 };
 
@@ -57,7 +80,9 @@ struct DurationTable {
 constexpr DurationTable makeDurationTable() {
     DurationTable table{};
     for (int index = 0; index < DURATION_COUNT; ++index) {
-        table.spellings[EASY_DURATIONS[index]] = {DURATION_CODES[index], textLength(DURATION_CODES[index])};
+        DurationSpelling &spelling = table.spellings[EASY_DURATIONS[index]];
+        spelling.length = textLength(DURATION_CODES[index]);
+        for (int i = 0; i < spelling.length; ++i) spelling.code[i] = DURATION_CODES[index][i];
     }
     return table;
 }
@@ -89,6 +114,31 @@ constexpr NoteTable makeNoteTable() {
 
 constexpr NoteTable NOTES = makeNoteTable();
 
+// The octave signs that lead from one octave to another, by the step from -4 (four octaves
+// down, "----") to +4 ("++++"); entry 4 is the empty step.
+constexpr int LARGEST_STEP = 4;
+
+struct OctaveSteps {
+    char signs[FIELD_SIZE];
+    int length;
+};
+
+struct OctaveStepTable {
+    OctaveSteps steps[2 * LARGEST_STEP + 1];
+};
+
+constexpr OctaveStepTable makeOctaveStepTable() {
+    OctaveStepTable table{};
+    for (int step = -LARGEST_STEP; step <= LARGEST_STEP; ++step) {
+        OctaveSteps &entry = table.steps[step + LARGEST_STEP];
+        entry.length = step < 0 ? -step : step;
+        for (int i = 0; i < entry.length; ++i) entry.signs[i] = step < 0 ? '-' : '+';
+    }
+    return table;
+}
+
+constexpr OctaveStepTable OCTAVE_STEPS = makeOctaveStepTable();
+
 // Ends the line, paces the time written so far with idle moves (21 to a line, which fill
 // it exactly) and opens a fresh #play line.
 void breakLine() {
@@ -111,6 +161,8 @@ void breakLine() {
 
 void writePlayText(const char *text) { put(text, std::strlen(text)); }
 
+void flushPlayText() { handOver(); }
+
 void writeNote(NoteCode note, std::uint8_t duration) {
     const NoteSpelling &letters = NOTES.spellings[note];
     const DurationSpelling &spelling = DURATIONS.spellings[duration];
@@ -119,28 +171,33 @@ void writeNote(NoteCode note, std::uint8_t duration) {
 
     // What the event adds to the current line, measured before anything is written. Duration
     // 0 breaks the line whatever it costs.
-    int cost = letters.length + std::abs(octave - target);
+    const OctaveSteps *steps = &OCTAVE_STEPS.steps[target - octave + LARGEST_STEP];
+    int cost = letters.length + steps->length;
     if (duration != lastDuration) cost += spelling.length;
 
     if (lineLength + cost > MAX_LINE_LENGTH || duration == 0) {
         breakLine();
         if (duration == 0) return;
+        // The new line starts at octave 0, so a rest is led back to the octave it keeps.
+        steps = &OCTAVE_STEPS.steps[target + LARGEST_STEP];
     }
 
-    // On a new line this leads from octave 0 back to the target, for a rest too.
-    int written = 0;
-    for (int step = octave; step < target; ++step, ++written) putChar('+');
-    for (int step = octave; step > target; --step, ++written) putChar('-');
+    if (buffered > BLOCK_SIZE) handOver();
+    char *const start = buffer + buffered;
+    char *end = start;
+    std::memcpy(end, steps->signs, FIELD_SIZE);
+    end += steps->length;
     if (duration != lastDuration) {
-        for (int i = 0; i < spelling.length; ++i) putChar(spelling.code[i]);
-        written += spelling.length;
+        std::memcpy(end, spelling.code, FIELD_SIZE);
+        end += spelling.length;
     }
-    putChar(letters.letters[0]);
-    if (letters.length == 2) putChar(letters.letters[1]);
-    written += letters.length;
+    std::memcpy(end, letters.letters, sizeof letters.letters);
+    end += letters.length;
+    const auto written = static_cast<std::size_t>(end - start);
+    buffered += written;
     playBytesWritten += static_cast<std::uint32_t>(written);
 
-    lineLength = static_cast<std::int8_t>(lineLength + written);
+    lineLength = static_cast<std::int8_t>(lineLength + static_cast<int>(written));
     octave = static_cast<std::int8_t>(target);
     lastDuration = duration;
     pendingTime = static_cast<std::uint16_t>(pendingTime + duration);

@@ -305,6 +305,7 @@ std::string captureWrites(const std::function<void()> &work) {
     if (file == nullptr) throw std::runtime_error("tmpfile");
     playOutput = file;
     work();
+    flushPlayText();
     playOutput = stdout;
     std::fflush(file);
     std::string text;
