@@ -139,6 +139,45 @@ constexpr OctaveStepTable makeOctaveStepTable() {
 
 constexpr OctaveStepTable OCTAVE_STEPS = makeOctaveStepTable();
 
+// What an event adds to a line when neither the line breaks nor the duration changes: the
+// octave signs from the octave in effect to the note's, and its letters (a rest keeps the
+// octave and is "x" alone), in one field. The entries of one octave in effect make a row of
+// ROW_SIZE, found by its first index: ((octave in effect) + 2) * ROW_SIZE.
+constexpr int ROW_SIZE = 64;
+static_assert(NOTE_HIGHEST < ROW_SIZE, "a row holds every note code");
+
+struct NoteStep {
+    char text[8];
+    int length;
+    int nextRow;  // the row of the octave in effect after the event
+};
+
+struct NoteStepTable {
+    NoteStep steps[5 * ROW_SIZE];
+};
+
+constexpr int rowOf(int octave) { return (octave + 2) * ROW_SIZE; }
+
+constexpr NoteStepTable makeNoteStepTable() {
+    NoteStepTable table{};
+    for (int from = -2; from <= 2; ++from) {
+        for (int note = 0; note <= NOTE_HIGHEST; ++note) {
+            const NoteSpelling &letters = NOTES.spellings[note];
+            const int target = note == NOTE_REST ? from : letters.octave;
+            const OctaveSteps &signs = OCTAVE_STEPS.steps[target - from + LARGEST_STEP];
+            NoteStep &step = table.steps[rowOf(from) + note];
+            for (int i = 0; i < signs.length; ++i) step.text[i] = signs.signs[i];
+            for (int i = 0; i < letters.length; ++i) step.text[signs.length + i] = letters.letters[i];
+            step.length = signs.length + letters.length;
+            step.nextRow = rowOf(target);
+        }
+    }
+    return table;
+}
+
+constexpr NoteStepTable NOTE_STEPS = makeNoteStepTable();
+static_assert(LARGEST_STEP + 2 <= sizeof NoteStep{}.text, "the longest step fits its field");
+
 // Ends the line, paces the time written so far with idle moves (21 to a line, which fill
 // it exactly) and opens a fresh #play line.
 void breakLine() {
@@ -201,4 +240,44 @@ void writeNote(NoteCode note, std::uint8_t duration) {
     octave = static_cast<std::int8_t>(target);
     lastDuration = duration;
     pendingTime = static_cast<std::uint16_t>(pendingTime + duration);
+}
+
+void writeNotes(const PlayNote *notes, int count) {
+    const PlayNote *event = notes;
+    const PlayNote *const last = notes + count;
+    while (event != last) {
+        // The events that fit on the current line in the duration in effect are copied here,
+        // with the writer's state in locals; the first that does not goes through writeNote,
+        // which breaks the line or writes the new duration code.
+        int row = rowOf(octave);
+        const int durationNow = lastDuration;
+        int length = lineLength;
+        unsigned pending = pendingTime;
+        std::size_t fill = buffered;
+        std::size_t counted = fill;  // the bytes of buffer up to here are in playBytesWritten
+        for (; event != last; ++event) {
+            if (event->duration != durationNow || durationNow == 0) break;
+            const NoteStep &step = NOTE_STEPS.steps[row + event->note];
+            if (length + step.length > MAX_LINE_LENGTH) break;
+            if (fill > BLOCK_SIZE) {
+                playBytesWritten += static_cast<std::uint32_t>(fill - counted);
+                buffered = fill;
+                handOver();
+                fill = counted = 0;
+            }
+            std::memcpy(buffer + fill, step.text, sizeof step.text);
+            fill += static_cast<std::size_t>(step.length);
+            length += step.length;
+            row = step.nextRow;
+            pending += static_cast<unsigned>(durationNow);
+        }
+        octave = static_cast<std::int8_t>(row / ROW_SIZE - 2);
+        lineLength = static_cast<std::int8_t>(length);
+        pendingTime = static_cast<std::uint16_t>(pending);
+        playBytesWritten += static_cast<std::uint32_t>(fill - counted);
+        buffered = fill;
+        if (event == last) break;
+        writeNote(event->note, event->duration);
+        ++event;
+    }
 }

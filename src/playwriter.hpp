@@ -40,4 +40,14 @@ void flushPlayText();
 // guarantees the ranges: note 0 to 60, duration 0 or a value of EASY_DURATIONS.
 void writeNote(NoteCode note, std::uint8_t duration);
 
+// One call of writeNote.
+struct PlayNote {
+    NoteCode note;
+    std::uint8_t duration;
+};
+
+// Writes the events in turn, exactly as as many calls of writeNote would, at a fraction of
+// their cost.
+void writeNotes(const PlayNote *notes, int count);
+
 #endif
