@@ -99,20 +99,26 @@ void convertPattern2(PatternBuffer *buffer, SpeedMode speed) {
         }
     }
 
+    // One loop for each speed, so that the speed is not tested again on every row.
     NoteSpan span;
     int length = 0;
-    for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
-        if (speed == SPEED_SLOW) {
+    if (speed == SPEED_SLOW) {
+        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
-        } else if (speed == SPEED_NORMAL) {
+        }
+    } else if (speed == SPEED_NORMAL) {
+        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
-        } else if (speed == SPEED_FAST) {
-            // One slot per row: the even rows of the first channel, the odd rows of the second.
-            span.slots[length++] = row % 2 == 0 ? first[row] : second[row];
+        }
+    } else if (speed == SPEED_FAST) {
+        // One slot per row: the even rows of the first channel, the odd rows of the second.
+        for (int row = 0; row < ROWS_PER_PATTERN; row += 2) {
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row + 1];
         }
     }
     span.length = static_cast<std::uint16_t>(length);

@@ -238,7 +238,7 @@ namespace {
 
 // Note code of one chosen cell: sample number high nibble | period bits 11-8, period bits
 // 7-0, sample number low nibble | effect, effect parameter.
-NoteCode cellCode(const Mod &mod, const std::uint8_t *cell) {
+inline NoteCode cellCode(const Mod &mod, const std::uint8_t *cell) {
     const auto period = static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
     const auto sample = static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
     // Only damaged files name a sample above 31; like a sample the file does not have, it
@@ -276,6 +276,8 @@ void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8
     // Where the rows of each chosen channel go in the pattern buffer.
     const int earlierHalf = earlier == channel1 ? 0 : ROWS_PER_PATTERN;
     const int laterHalf = later == channel1 ? 0 : ROWS_PER_PATTERN;
+    const std::size_t rowSize = static_cast<std::size_t>(CELL_SIZE * mod.channels);
+    const std::size_t laterOffset = before + CELL_SIZE + between;
 
     for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
         PatternBuffer *buffer = new (std::nothrow) PatternBuffer;
@@ -283,6 +285,21 @@ void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8
         mod.patterns[pattern] = buffer;
 
         for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+            // Most rows lie whole in the buffer: their chosen cells are read where they are,
+            // up to the first row that does not.
+            const std::size_t wholeRows = (input.end - input.position) / rowSize;
+            const int lastWhole =
+                wholeRows < static_cast<std::size_t>(ROWS_PER_PATTERN - row) ? row + static_cast<int>(wholeRows)
+                                                                           : ROWS_PER_PATTERN;
+            const std::uint8_t *cells = input.buffer + input.position;
+            NoteCode *const earlierNotes = buffer->notes + earlierHalf;
+            NoteCode *const laterNotes = buffer->notes + laterHalf;
+            for (; row < lastWhole; ++row, cells += rowSize) {
+                earlierNotes[row] = cellCode(mod, cells + before);
+                if (two) laterNotes[row] = cellCode(mod, cells + laterOffset);
+            }
+            input.position = static_cast<std::size_t>(cells - input.buffer);
+            if (row == ROWS_PER_PATTERN) break;
             skip(input, before);
             buffer->notes[earlierHalf + row] = readCell(input, mod);
             if (two) {
