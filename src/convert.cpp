@@ -58,6 +58,12 @@ void convertPattern(NoteSpan *span) {
     while (start < length) {
         const NoteCode code = slots[start];
         int next = start + 1;
+        // The commonest event of all, a pitch for a single unit, needs no splitting.
+        if (isPitch(code) && (next == length || slots[next] != NOTE_HOLD)) {
+            *end++ = {code, 1};
+            start = next;
+            continue;
+        }
         if (code == NOTE_REST && start + 3 < length && !isPitch(slots[start + 1]) && !isPitch(slots[start + 2]) &&
             !isPitch(slots[start + 3])) {
             next = start + 4;

@@ -40,16 +40,16 @@ void handOver() {
     buffered = 0;
 }
 
-// Appends a piece of text whose length is known; one that could never fit goes to the stream
-// directly, after what came before it.
+// Appends a piece of text whose length is known, handing over every block it fills.
 void put(const char *text, std::size_t size) {
     playBytesWritten += static_cast<std::uint32_t>(size);
-    if (size > sizeof buffer - buffered) {
+    while (size > sizeof buffer - buffered) {
+        const std::size_t part = sizeof buffer - buffered;
+        std::memcpy(buffer + buffered, text, part);
+        buffered += part;
         handOver();
-        if (size > sizeof buffer) {
-            std::fwrite(text, 1, size, playOutput);
-            return;
-        }
+        text += part;
+        size -= part;
     }
     std::memcpy(buffer + buffered, text, size);
     buffered += size;
@@ -243,29 +243,28 @@ void writeNote(NoteCode note, std::uint8_t duration) {
 }
 
 void writeNotes(const PlayNote *notes, int count) {
+    constexpr std::size_t STEP_SIZE = sizeof NoteStep{}.text;
     const PlayNote *event = notes;
     const PlayNote *const last = notes + count;
     while (event != last) {
         // The events that fit on the current line in the duration in effect are copied here,
         // with the writer's state in locals; the first that does not goes through writeNote,
-        // which breaks the line or writes the new duration code.
+        // which breaks the line or writes the new duration code. Each copies one field of
+        // STEP_SIZE bytes, so the block has room for as many events as it has fields left.
+        if (buffered + STEP_SIZE > BLOCK_SIZE) handOver();
+        const auto room = static_cast<std::ptrdiff_t>((BLOCK_SIZE - buffered) / STEP_SIZE);
+        const PlayNote *const stop = last - event > room ? event + room : last;
         int row = rowOf(octave);
         const int durationNow = lastDuration;
         int length = lineLength;
         unsigned pending = pendingTime;
-        std::size_t fill = buffered;
-        std::size_t counted = fill;  // the bytes of buffer up to here are in playBytesWritten
-        for (; event != last; ++event) {
+        const std::size_t counted = buffered;  // the bytes of buffer up to here are in playBytesWritten
+        std::size_t fill = counted;
+        for (; event != stop; ++event) {
             if (event->duration != durationNow || durationNow == 0) break;
             const NoteStep &step = NOTE_STEPS.steps[row + event->note];
             if (length + step.length > MAX_LINE_LENGTH) break;
-            if (fill > BLOCK_SIZE) {
-                playBytesWritten += static_cast<std::uint32_t>(fill - counted);
-                buffered = fill;
-                handOver();
-                fill = counted = 0;
-            }
-            std::memcpy(buffer + fill, step.text, sizeof step.text);
+            std::memcpy(buffer + fill, step.text, STEP_SIZE);
             fill += static_cast<std::size_t>(step.length);
             length += step.length;
             row = step.nextRow;
@@ -276,7 +275,8 @@ void writeNotes(const PlayNote *notes, int count) {
         pendingTime = static_cast<std::uint16_t>(pending);
         playBytesWritten += static_cast<std::uint32_t>(fill - counted);
         buffered = fill;
-        if (event == last) break;
+        // At stop the block is full, and the next round hands it over.
+        if (event == last || event == stop) continue;
         writeNote(event->note, event->duration);
         ++event;
     }
