@@ -26,13 +26,14 @@ constexpr char IDLE_LINE[] = "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\n";
 static_assert(sizeof IDLE_LINE - 1 == 2 * IDLES_PER_LINE + 1, "IDLE_LINE is one full pacing line");
 
 // The text is collected here and handed to the stream in blocks of about BLOCK_SIZE bytes, so
-// that the stream is called once for many lines instead of once for every event. Past the block
-// there is room for the longest event and for the fixed-size copies of its pieces, which may
-// store a few bytes past the end of the text: what follows overwrites them, and they are never
-// handed over.
+// that the stream is called once for many lines instead of once for every event. The pieces of
+// an event and a line break are copied as whole fields of fixed size, which may store a few
+// bytes past the end of the text: what follows overwrites them, and they are never handed
+// over. Past the block there is room for the largest field, so that a piece that starts within
+// the block always fits.
 constexpr std::size_t BLOCK_SIZE = 1 << 16;
-constexpr std::size_t EVENT_ROOM = 16;
-char buffer[BLOCK_SIZE + EVENT_ROOM];
+constexpr std::size_t PIECE_ROOM = 64;
+char buffer[BLOCK_SIZE + PIECE_ROOM];
 std::size_t buffered = 0;  // bytes of buffer not yet handed to playOutput
 
 void handOver() {
@@ -54,8 +55,6 @@ void put(const char *text, std::size_t size) {
     std::memcpy(buffer + buffered, text, size);
     buffered += size;
 }
-
-void putLineEnd() { put("\n", 1); }
 
 constexpr int textLength(const char *text) {
     int length = 0;
@@ -178,21 +177,58 @@ constexpr NoteStepTable makeNoteStepTable() {
 constexpr NoteStepTable NOTE_STEPS = makeNoteStepTable();
 static_assert(LARGEST_STEP + 2 <= sizeof NoteStep{}.text, "the longest step fits its field");
 
+// What a line break writes when it owes fewer idle moves than fill a pacing line, by their
+// number: the line end, that many moves and their line end (none for 0), and "#play ".
+constexpr int BREAK_FIELD_SIZE = 64;
+
+struct BreakText {
+    char text[BREAK_FIELD_SIZE];
+    int length;
+};
+
+struct BreakTable {
+    BreakText breaks[IDLES_PER_LINE];
+};
+
+constexpr BreakTable makeBreakTable() {
+    BreakTable table{};
+    for (int moves = 0; moves < IDLES_PER_LINE; ++moves) {
+        BreakText &entry = table.breaks[moves];
+        entry.text[entry.length++] = '\n';
+        for (int i = 0; i < moves; ++i) {
+            entry.text[entry.length++] = '/';
+            entry.text[entry.length++] = 'i';
+        }
+        if (moves != 0) entry.text[entry.length++] = '\n';
+        for (int i = 0; i < PLAY_COMMAND_LENGTH; ++i) entry.text[entry.length++] = PLAY_COMMAND[i];
+    }
+    return table;
+}
+
+constexpr BreakTable BREAKS = makeBreakTable();
+static_assert(1 + 2 * (IDLES_PER_LINE - 1) + 1 + PLAY_COMMAND_LENGTH <= BREAK_FIELD_SIZE, "every break fits its field");
+static_assert(BREAK_FIELD_SIZE <= PIECE_ROOM, "a break's field fits past the block");
+
 // Ends the line, paces the time written so far with idle moves (21 to a line, which fill
 // it exactly) and opens a fresh #play line.
 void breakLine() {
     octave = 0;
     lastDuration = LINE_START_DURATION;
-    putLineEnd();
     const int moves = pendingTime / UNITS_PER_IDLE;
     pendingTime = static_cast<std::uint16_t>(pendingTime % UNITS_PER_IDLE);
-    for (int line = 0; line < moves / IDLES_PER_LINE; ++line) put(IDLE_LINE, sizeof IDLE_LINE - 1);
-    const int rest = moves % IDLES_PER_LINE;
-    if (rest != 0) {
-        const auto size = static_cast<std::size_t>(2 * rest + 1);
-        put(IDLE_LINE + (sizeof IDLE_LINE - 1 - size), size);
+    const BreakText &last = BREAKS.breaks[moves % IDLES_PER_LINE];
+    if (moves < IDLES_PER_LINE) {
+        // The whole break in one copy of its field.
+        if (buffered > BLOCK_SIZE) handOver();
+        std::memcpy(buffer + buffered, last.text, BREAK_FIELD_SIZE);
+        buffered += static_cast<std::size_t>(last.length);
+        playBytesWritten += static_cast<std::uint32_t>(last.length);
+    } else {
+        // The line end, the full pacing lines, then the rest of the break after its line end.
+        put("\n", 1);
+        for (int line = 0; line < moves / IDLES_PER_LINE; ++line) put(IDLE_LINE, sizeof IDLE_LINE - 1);
+        put(last.text + 1, static_cast<std::size_t>(last.length - 1));
     }
-    put(PLAY_COMMAND, PLAY_COMMAND_LENGTH);
     lineLength = PLAY_COMMAND_LENGTH;
 }
 
