@@ -27,13 +27,14 @@ constexpr LongestDurations makeLongestDurations() {
 constexpr LongestDurations LONGEST_DURATIONS = makeLongestDurations();
 
 // Splits a run, at most MAX_SLOTS long, into the lengths #play can spell, longest first, one
-// event each.
-void writeRun(NoteCode code, std::uint16_t length) {
+// event each, and adds them to the events at out. Gives the end of the events.
+PlayNote *splitRun(PlayNote *out, NoteCode code, int length) {
     while (length > 0) {
         const std::uint8_t duration = LONGEST_DURATIONS.durations[length];
-        writeNote(code, duration);
-        length = static_cast<std::uint16_t>(length - duration);
+        *out++ = {code, duration};
+        length -= duration;
     }
+    return out;
 }
 
 }  // namespace
@@ -46,29 +47,34 @@ void convertPattern(NoteSpan *span) {
     // A pattern never continues the last event of the pattern before it.
     if (slots[0] < 0) slots[0] = NOTE_REST;
 
-    // Silence that lasts at least four units from its first rest becomes a single rest; a
-    // shorter one keeps each of its rests as an event of its own.
-    int i = 0;
-    while (i < length) {
-        while (i < length && slots[i] != NOTE_REST) ++i;
-        ++i;
-        if (i + 2 < length && !isPitch(slots[i]) && !isPitch(slots[i + 1]) && !isPitch(slots[i + 2])) {
-            for (; i < length && !isPitch(slots[i]); ++i) slots[i] = NOTE_HOLD;
-        }
-    }
-
-    NoteCode runCode = slots[0];
-    std::uint16_t runLength = 1;
-    for (int j = 1; j < length; ++j) {
-        if (slots[j] == NOTE_HOLD) {
-            ++runLength;
+    // Each event runs from its slot over the holds after it. Silence that lasts at least four
+    // units from its first rest becomes a single rest: a rest followed by three more slots of
+    // silence (rests or holds) runs up to the next pitch. A shorter silence keeps each of its
+    // rests as an event of its own. Every event lasts at least one slot, so there are at most
+    // as many events as slots.
+    PlayNote events[MAX_SLOTS];
+    PlayNote *end = events;
+    int start = 0;
+    while (start < length) {
+        const NoteCode code = slots[start];
+        int next = start + 1;
+        // The commonest event of all, a pitch for a single unit, needs no splitting.
+        if (isPitch(code) && (next == length || slots[next] != NOTE_HOLD)) {
+            *end++ = {code, 1};
+            start = next;
             continue;
         }
-        writeRun(runCode, runLength);
-        runCode = slots[j];
-        runLength = 1;
+        if (code == NOTE_REST && start + 3 < length && !isPitch(slots[start + 1]) && !isPitch(slots[start + 2]) &&
+            !isPitch(slots[start + 3])) {
+            next = start + 4;
+            while (next < length && !isPitch(slots[next])) ++next;
+        } else {
+            while (next < length && slots[next] == NOTE_HOLD) ++next;
+        }
+        end = splitRun(end, code, next - start);
+        start = next;
     }
-    writeRun(runCode, runLength);
+    writeNotes(events, static_cast<int>(end - events));
 }
 
 void convertPattern1(const PatternBuffer *buffer, SpeedMode speed) {
@@ -99,20 +105,26 @@ void convertPattern2(PatternBuffer *buffer, SpeedMode speed) {
         }
     }
 
+    // One loop for each speed, so that the speed is not tested again on every row.
     NoteSpan span;
     int length = 0;
-    for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
-        if (speed == SPEED_SLOW) {
+    if (speed == SPEED_SLOW) {
+        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
-        } else if (speed == SPEED_NORMAL) {
+        }
+    } else if (speed == SPEED_NORMAL) {
+        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
-        } else if (speed == SPEED_FAST) {
-            // One slot per row: the even rows of the first channel, the odd rows of the second.
-            span.slots[length++] = row % 2 == 0 ? first[row] : second[row];
+        }
+    } else if (speed == SPEED_FAST) {
+        // One slot per row: the even rows of the first channel, the odd rows of the second.
+        for (int row = 0; row < ROWS_PER_PATTERN; row += 2) {
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row + 1];
         }
     }
     span.length = static_cast<std::uint16_t>(length);

@@ -15,9 +15,9 @@ struct NoteSpan {
     NoteCode slots[MAX_SLOTS];
 };
 
-// Writes the stream through writeNote, one call per piece: a hold in slot 0 becomes a rest,
+// Writes the stream through writeNotes, one event per piece: a hold in slot 0 becomes a rest,
 // silence lasting four or more units from its first rest becomes one rest, and each run is
-// split, longest first, into lengths of EASY_DURATIONS. Changes span->slots. The caller
+// split, longest first, into lengths of EASY_DURATIONS. May change span->slots. The caller
 // guarantees length <= MAX_SLOTS and codes from -1 to 60; an empty stream writes nothing.
 void convertPattern(NoteSpan *span);
 

@@ -97,6 +97,7 @@ void writeSong(Mod &mod, bool twoChannels, SpeedMode speed) {
         }
     }
     writePlayText("\n");
+    flushPlayText();
 }
 
 std::int8_t parseChannelNumber(const char *text) {

@@ -28,8 +28,9 @@ std::int8_t parseChannelNumber(const char *text);
 struct Mod;
 
 // Writes the ZZT-OOP text of the whole song to playOutput: "#cycle 4", one group of #play
-// lines per song position, each opened by a line break, and the final line end. mod holds the
-// patterns of one channel, or of two when twoChannels is set.
+// lines per song position, each opened by a line break, and the final line end, all of it
+// handed to the stream before it returns. mod holds the patterns of one channel, or of two when
+// twoChannels is set.
 void writeSong(Mod &mod, bool twoChannels, SpeedMode speed);
 
 // Prints the usage text on standard output and ends the process with the given status.

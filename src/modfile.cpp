@@ -67,20 +67,20 @@ constexpr std::uint16_t NOTE_MIDPOINTS[60] = {
     104,  98,   92,   87,   82,   78,   73,   69,   65,   62,  58,  0,
 };
 
-// Every period is longer than the first midpoint gives code 1, so the lookup table needs only
-// the periods up to it.
-constexpr int TABLED_PERIODS = NOTE_MIDPOINTS[0] + 1;
+// A cell holds a period of 12 bits, 0 to 4095.
+constexpr int PERIOD_LIMIT = 4096;
 
-// Note code of each period 0 to TABLED_PERIODS - 1, worked out from NOTE_MIDPOINTS by the
-// compiler (entry 0 is never used).
+// Note code of each period a cell can hold, worked out from NOTE_MIDPOINTS by the compiler:
+// NOTE_HOLD for period 0, no note, and code 1 for every period longer than the first midpoint.
 struct PeriodCodes {
-    NoteCode codes[TABLED_PERIODS];
+    NoteCode codes[PERIOD_LIMIT];
 };
 
 constexpr PeriodCodes makePeriodCodes() {
     PeriodCodes table{};
+    table.codes[0] = NOTE_HOLD;
     int below = 59;  // NOTE_MIDPOINTS[59] is 0, below every period
-    for (int period = 1; period < TABLED_PERIODS; ++period) {
+    for (int period = 1; period < PERIOD_LIMIT; ++period) {
         while (below > 0 && NOTE_MIDPOINTS[below - 1] < period) --below;
         table.codes[period] = static_cast<NoteCode>(below + 1);
     }
@@ -231,34 +231,43 @@ void readModInfo(ModStream &input, Mod &mod) {
 }
 
 NoteCode quantisePeriod(std::uint16_t period) {
-    return period < TABLED_PERIODS ? PERIOD_CODES.codes[period] : NoteCode{1};
+    return period < PERIOD_LIMIT ? PERIOD_CODES.codes[period] : NoteCode{1};
 }
 
 namespace {
 
+// Whether each sample number a cell can name, 0 to 255, sounds: a sample the module has, with
+// a volume and a length. Only damaged files name a sample above 31; like a sample the file
+// does not have, it plays nothing.
+struct SoundingSamples {
+    bool sounds[256];
+};
+
+SoundingSamples soundingSamples(const Mod &mod) {
+    SoundingSamples table{};
+    for (int sample = 1; sample <= MAX_SAMPLES; ++sample) table.sounds[sample] = mod.volumes[sample] != 0;
+    return table;
+}
+
 // Note code of one chosen cell: sample number high nibble | period bits 11-8, period bits
 // 7-0, sample number low nibble | effect, effect parameter.
-NoteCode cellCode(const Mod &mod, const std::uint8_t *cell) {
-    const auto period = static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+inline NoteCode cellCode(const SoundingSamples &samples, const std::uint8_t *cell) {
     const auto sample = static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
-    // Only damaged files name a sample above 31; like a sample the file does not have, it
-    // plays nothing.
-    if (sample > MAX_SAMPLES || mod.volumes[sample] == 0) return NOTE_REST;
-    if (period == 0) return NOTE_HOLD;
-    return quantisePeriod(period);
+    if (!samples.sounds[sample]) return NOTE_REST;
+    return PERIOD_CODES.codes[(cell[0] & 0x0F) << 8 | cell[1]];
 }
 
 // Reads one chosen cell and gives its code; from the buffer in place when it holds the whole
 // cell.
-NoteCode readCell(ModStream &input, const Mod &mod) {
+NoteCode readCell(ModStream &input, const SoundingSamples &samples) {
     if (input.end - input.position >= CELL_SIZE) {
         const std::uint8_t *cell = input.buffer + input.position;
         input.position += CELL_SIZE;
-        return cellCode(mod, cell);
+        return cellCode(samples, cell);
     }
     std::uint8_t cell[CELL_SIZE];
     readExactly(input, cell, sizeof cell);
-    return cellCode(mod, cell);
+    return cellCode(samples, cell);
 }
 
 }  // namespace
@@ -276,6 +285,9 @@ void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8
     // Where the rows of each chosen channel go in the pattern buffer.
     const int earlierHalf = earlier == channel1 ? 0 : ROWS_PER_PATTERN;
     const int laterHalf = later == channel1 ? 0 : ROWS_PER_PATTERN;
+    const std::size_t rowSize = static_cast<std::size_t>(CELL_SIZE * mod.channels);
+    const std::size_t laterOffset = before + CELL_SIZE + between;
+    const SoundingSamples samples = soundingSamples(mod);
 
     for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
         PatternBuffer *buffer = new (std::nothrow) PatternBuffer;
@@ -283,11 +295,26 @@ void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8
         mod.patterns[pattern] = buffer;
 
         for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+            // Most rows lie whole in the buffer: their chosen cells are read where they are,
+            // up to the first row that does not.
+            const std::size_t wholeRows = (input.end - input.position) / rowSize;
+            const int lastWhole =
+                wholeRows < static_cast<std::size_t>(ROWS_PER_PATTERN - row) ? row + static_cast<int>(wholeRows)
+                                                                           : ROWS_PER_PATTERN;
+            const std::uint8_t *cells = input.buffer + input.position;
+            NoteCode *const earlierNotes = buffer->notes + earlierHalf;
+            NoteCode *const laterNotes = buffer->notes + laterHalf;
+            for (; row < lastWhole; ++row, cells += rowSize) {
+                earlierNotes[row] = cellCode(samples, cells + before);
+                if (two) laterNotes[row] = cellCode(samples, cells + laterOffset);
+            }
+            input.position = static_cast<std::size_t>(cells - input.buffer);
+            if (row == ROWS_PER_PATTERN) break;
             skip(input, before);
-            buffer->notes[earlierHalf + row] = readCell(input, mod);
+            buffer->notes[earlierHalf + row] = readCell(input, samples);
             if (two) {
                 skip(input, between);
-                buffer->notes[laterHalf + row] = readCell(input, mod);
+                buffer->notes[laterHalf + row] = readCell(input, samples);
             }
             skip(input, after);
         }

@@ -1,6 +1,5 @@
 #include "playwriter.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 constexpr const char *const NOTE_CODES[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
@@ -26,17 +25,36 @@ constexpr int IDLES_PER_LINE = MAX_LINE_LENGTH / 2;
 constexpr char IDLE_LINE[] = "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\n";
 static_assert(sizeof IDLE_LINE - 1 == 2 * IDLES_PER_LINE + 1, "IDLE_LINE is one full pacing line");
 
-// Each piece of text goes to the stream in one call, its length known.
-void put(const char *text, std::size_t size) {
-    std::fwrite(text, 1, size, playOutput);
-    playBytesWritten += static_cast<std::uint32_t>(size);
+// The text is collected here and handed to the stream in blocks of about BLOCK_SIZE bytes, so
+// that the stream is called once for many lines instead of once for every event. The pieces of
+// an event and a line break are copied as whole fields of fixed size, which may store a few
+// bytes past the end of the text: what follows overwrites them, and they are never handed
+// over. Past the block there is room for the largest field, so that a piece that starts within
+// the block always fits.
+constexpr std::size_t BLOCK_SIZE = 1 << 16;
+constexpr std::size_t PIECE_ROOM = 64;
+char buffer[BLOCK_SIZE + PIECE_ROOM];
+std::size_t buffered = 0;  // bytes of buffer not yet handed to playOutput
+
+void handOver() {
+    if (buffered != 0) std::fwrite(buffer, 1, buffered, playOutput);
+    buffered = 0;
 }
 
-// The few characters of an event go one by one: a putc costs a fraction of an fwrite call.
-// The caller counts them in playBytesWritten.
-void putChar(char c) { std::putc(c, playOutput); }
-
-void putLineEnd() { put("\n", 1); }
+// Appends a piece of text whose length is known, handing over every block it fills.
+void put(const char *text, std::size_t size) {
+    playBytesWritten += static_cast<std::uint32_t>(size);
+    while (size > sizeof buffer - buffered) {
+        const std::size_t part = sizeof buffer - buffered;
+        std::memcpy(buffer + buffered, text, part);
+        buffered += part;
+        handOver();
+        text += part;
+        size -= part;
+    }
+    std::memcpy(buffer + buffered, text, size);
+    buffered += size;
+}
 
 constexpr int textLength(const char *text) {
     int length = 0;
@@ -44,9 +62,13 @@ constexpr int textLength(const char *text) {
     return length;
 }
 
+// Each piece of an event is copied as a whole field of its table, a fixed size the compiler
+// turns into a single move, and counts for its length.
+constexpr int FIELD_SIZE = 4;
+
 // The duration code of every duration of EASY_DURATIONS, found by the duration itself.
 struct DurationSpelling {
-    const char *code;
+    char code[FIELD_SIZE];
     int length;
 };
 
@@ -57,7 +79,9 @@ struct DurationTable {
 constexpr DurationTable makeDurationTable() {
     DurationTable table{};
     for (int index = 0; index < DURATION_COUNT; ++index) {
-        table.spellings[EASY_DURATIONS[index]] = {DURATION_CODES[index], textLength(DURATION_CODES[index])};
+        DurationSpelling &spelling = table.spellings[EASY_DURATIONS[index]];
+        spelling.length = textLength(DURATION_CODES[index]);
+        for (int i = 0; i < spelling.length; ++i) spelling.code[i] = DURATION_CODES[index][i];
     }
     return table;
 }
@@ -89,27 +113,130 @@ constexpr NoteTable makeNoteTable() {
 
 constexpr NoteTable NOTES = makeNoteTable();
 
+// The octave signs that lead from one octave to another, by the step from -4 (four octaves
+// down, "----") to +4 ("++++"); entry 4 is the empty step.
+constexpr int LARGEST_STEP = 4;
+
+struct OctaveSteps {
+    char signs[FIELD_SIZE];
+    int length;
+};
+
+struct OctaveStepTable {
+    OctaveSteps steps[2 * LARGEST_STEP + 1];
+};
+
+constexpr OctaveStepTable makeOctaveStepTable() {
+    OctaveStepTable table{};
+    for (int step = -LARGEST_STEP; step <= LARGEST_STEP; ++step) {
+        OctaveSteps &entry = table.steps[step + LARGEST_STEP];
+        entry.length = step < 0 ? -step : step;
+        for (int i = 0; i < entry.length; ++i) entry.signs[i] = step < 0 ? '-' : '+';
+    }
+    return table;
+}
+
+constexpr OctaveStepTable OCTAVE_STEPS = makeOctaveStepTable();
+
+// What an event adds to a line when neither the line breaks nor the duration changes: the
+// octave signs from the octave in effect to the note's, and its letters (a rest keeps the
+// octave and is "x" alone), in one field. The entries of one octave in effect make a row of
+// ROW_SIZE, found by its first index: ((octave in effect) + 2) * ROW_SIZE.
+constexpr int ROW_SIZE = 64;
+static_assert(NOTE_HIGHEST < ROW_SIZE, "a row holds every note code");
+
+struct NoteStep {
+    char text[8];
+    int length;
+    int nextRow;  // the row of the octave in effect after the event
+};
+
+struct NoteStepTable {
+    NoteStep steps[5 * ROW_SIZE];
+};
+
+constexpr int rowOf(int octave) { return (octave + 2) * ROW_SIZE; }
+
+constexpr NoteStepTable makeNoteStepTable() {
+    NoteStepTable table{};
+    for (int from = -2; from <= 2; ++from) {
+        for (int note = 0; note <= NOTE_HIGHEST; ++note) {
+            const NoteSpelling &letters = NOTES.spellings[note];
+            const int target = note == NOTE_REST ? from : letters.octave;
+            const OctaveSteps &signs = OCTAVE_STEPS.steps[target - from + LARGEST_STEP];
+            NoteStep &step = table.steps[rowOf(from) + note];
+            for (int i = 0; i < signs.length; ++i) step.text[i] = signs.signs[i];
+            for (int i = 0; i < letters.length; ++i) step.text[signs.length + i] = letters.letters[i];
+            step.length = signs.length + letters.length;
+            step.nextRow = rowOf(target);
+        }
+    }
+    return table;
+}
+
+constexpr NoteStepTable NOTE_STEPS = makeNoteStepTable();
+static_assert(LARGEST_STEP + 2 <= sizeof NoteStep{}.text, "the longest step fits its field");
+
+// What a line break writes when it owes fewer idle moves than fill a pacing line, by their
+// number: the line end, that many moves and their line end (none for 0), and "#play ".
+constexpr int BREAK_FIELD_SIZE = 64;
+
+struct BreakText {
+    char text[BREAK_FIELD_SIZE];
+    int length;
+};
+
+struct BreakTable {
+    BreakText breaks[IDLES_PER_LINE];
+};
+
+constexpr BreakTable makeBreakTable() {
+    BreakTable table{};
+    for (int moves = 0; moves < IDLES_PER_LINE; ++moves) {
+        BreakText &entry = table.breaks[moves];
+        entry.text[entry.length++] = '\n';
+        for (int i = 0; i < moves; ++i) {
+            entry.text[entry.length++] = '/';
+            entry.text[entry.length++] = 'i';
+        }
+        if (moves != 0) entry.text[entry.length++] = '\n';
+        for (int i = 0; i < PLAY_COMMAND_LENGTH; ++i) entry.text[entry.length++] = PLAY_COMMAND[i];
+    }
+    return table;
+}
+
+constexpr BreakTable BREAKS = makeBreakTable();
+static_assert(1 + 2 * (IDLES_PER_LINE - 1) + 1 + PLAY_COMMAND_LENGTH <= BREAK_FIELD_SIZE, "every break fits its field");
+static_assert(BREAK_FIELD_SIZE <= PIECE_ROOM, "a break's field fits past the block");
+
 // Ends the line, paces the time written so far with idle moves (21 to a line, which fill
 // it exactly) and opens a fresh #play line.
 void breakLine() {
     octave = 0;
     lastDuration = LINE_START_DURATION;
-    putLineEnd();
     const int moves = pendingTime / UNITS_PER_IDLE;
     pendingTime = static_cast<std::uint16_t>(pendingTime % UNITS_PER_IDLE);
-    for (int line = 0; line < moves / IDLES_PER_LINE; ++line) put(IDLE_LINE, sizeof IDLE_LINE - 1);
-    const int rest = moves % IDLES_PER_LINE;
-    if (rest != 0) {
-        const auto size = static_cast<std::size_t>(2 * rest + 1);
-        put(IDLE_LINE + (sizeof IDLE_LINE - 1 - size), size);
+    const BreakText &last = BREAKS.breaks[moves % IDLES_PER_LINE];
+    if (moves < IDLES_PER_LINE) {
+        // The whole break in one copy of its field.
+        if (buffered > BLOCK_SIZE) handOver();
+        std::memcpy(buffer + buffered, last.text, BREAK_FIELD_SIZE);
+        buffered += static_cast<std::size_t>(last.length);
+        playBytesWritten += static_cast<std::uint32_t>(last.length);
+    } else {
+        // The line end, the full pacing lines, then the rest of the break after its line end.
+        put("\n", 1);
+        for (int line = 0; line < moves / IDLES_PER_LINE; ++line) put(IDLE_LINE, sizeof IDLE_LINE - 1);
+        put(last.text + 1, static_cast<std::size_t>(last.length - 1));
     }
-    put(PLAY_COMMAND, PLAY_COMMAND_LENGTH);
     lineLength = PLAY_COMMAND_LENGTH;
 }
 
 }  // namespace
 
 void writePlayText(const char *text) { put(text, std::strlen(text)); }
+
+void flushPlayText() { handOver(); }
 
 void writeNote(NoteCode note, std::uint8_t duration) {
     const NoteSpelling &letters = NOTES.spellings[note];
@@ -119,29 +246,74 @@ void writeNote(NoteCode note, std::uint8_t duration) {
 
     // What the event adds to the current line, measured before anything is written. Duration
     // 0 breaks the line whatever it costs.
-    int cost = letters.length + std::abs(octave - target);
+    const OctaveSteps *steps = &OCTAVE_STEPS.steps[target - octave + LARGEST_STEP];
+    int cost = letters.length + steps->length;
     if (duration != lastDuration) cost += spelling.length;
 
     if (lineLength + cost > MAX_LINE_LENGTH || duration == 0) {
         breakLine();
         if (duration == 0) return;
+        // The new line starts at octave 0, so a rest is led back to the octave it keeps.
+        steps = &OCTAVE_STEPS.steps[target + LARGEST_STEP];
     }
 
-    // On a new line this leads from octave 0 back to the target, for a rest too.
-    int written = 0;
-    for (int step = octave; step < target; ++step, ++written) putChar('+');
-    for (int step = octave; step > target; --step, ++written) putChar('-');
+    if (buffered > BLOCK_SIZE) handOver();
+    char *const start = buffer + buffered;
+    char *end = start;
+    std::memcpy(end, steps->signs, FIELD_SIZE);
+    end += steps->length;
     if (duration != lastDuration) {
-        for (int i = 0; i < spelling.length; ++i) putChar(spelling.code[i]);
-        written += spelling.length;
+        std::memcpy(end, spelling.code, FIELD_SIZE);
+        end += spelling.length;
     }
-    putChar(letters.letters[0]);
-    if (letters.length == 2) putChar(letters.letters[1]);
-    written += letters.length;
+    std::memcpy(end, letters.letters, sizeof letters.letters);
+    end += letters.length;
+    const auto written = static_cast<std::size_t>(end - start);
+    buffered += written;
     playBytesWritten += static_cast<std::uint32_t>(written);
 
-    lineLength = static_cast<std::int8_t>(lineLength + written);
+    lineLength = static_cast<std::int8_t>(lineLength + static_cast<int>(written));
     octave = static_cast<std::int8_t>(target);
     lastDuration = duration;
     pendingTime = static_cast<std::uint16_t>(pendingTime + duration);
+}
+
+void writeNotes(const PlayNote *notes, int count) {
+    constexpr std::size_t STEP_SIZE = sizeof NoteStep{}.text;
+    const PlayNote *event = notes;
+    const PlayNote *const last = notes + count;
+    while (event != last) {
+        // The events that fit on the current line in the duration in effect are copied here,
+        // with the writer's state in locals; the first that does not goes through writeNote,
+        // which breaks the line or writes the new duration code. Each copies one field of
+        // STEP_SIZE bytes, so the block has room for as many events as it has fields left.
+        if (buffered + STEP_SIZE > BLOCK_SIZE) handOver();
+        const auto room = static_cast<std::ptrdiff_t>((BLOCK_SIZE - buffered) / STEP_SIZE);
+        const PlayNote *const stop = last - event > room ? event + room : last;
+        int row = rowOf(octave);
+        const int durationNow = lastDuration;
+        int length = lineLength;
+        unsigned pending = pendingTime;
+        const std::size_t counted = buffered;  // the bytes of buffer up to here are in playBytesWritten
+        std::size_t fill = counted;
+        for (; event != stop; ++event) {
+            if (event->duration != durationNow || durationNow == 0) break;
+            const NoteStep &step = NOTE_STEPS.steps[row + event->note];
+            if (length + step.length > MAX_LINE_LENGTH) break;
+            std::memcpy(buffer + fill, step.text, STEP_SIZE);
+            fill += static_cast<std::size_t>(step.length);
+            length += step.length;
+            row = step.nextRow;
+            pending += static_cast<unsigned>(durationNow);
+        }
+        octave = static_cast<std::int8_t>(row / ROW_SIZE - 2);
+        lineLength = static_cast<std::int8_t>(length);
+        pendingTime = static_cast<std::uint16_t>(pending);
+        playBytesWritten += static_cast<std::uint32_t>(fill - counted);
+        buffered = fill;
+        // At stop the block is full, and the next round hands it over.
+        if (event == last || event == stop) continue;
+        writeNote(event->note, event->duration);
+        ++event;
+    }
 }

@@ -20,7 +20,9 @@ extern std::int8_t lineLength;      // characters on the current line; 42 at sta
 extern std::uint16_t pendingTime;   // time units written that no idle move has paced yet
 
 // Where the ZZT-OOP text goes (standard output unless the run names a file), and how many
-// bytes of it have been handed to that stream, each line end counted as one.
+// bytes of it have been written, each line end counted as one. The writer collects the text
+// in a buffer of its own and hands it to playOutput in large blocks: the bytes counted but not
+// yet handed over are those that flushPlayText() passes on.
 extern std::FILE *playOutput;
 extern std::uint32_t playBytesWritten;
 
@@ -28,10 +30,24 @@ extern std::uint32_t playBytesWritten;
 // final line end.
 void writePlayText(const char *text);
 
+// Hands everything written so far to playOutput. Call it before playOutput changes, and before
+// the stream is flushed or closed; a failed write shows in the stream's error indicator.
+void flushPlayText();
+
 // Duration 0: ends the current line, writes the idle moves owed and opens a new "#play " line;
 // the note is ignored. Otherwise writes one event, a pitch 1 to 60 or NOTE_REST, on the
 // current line or, if it does not fit in 42 characters, after a line break. The caller
 // guarantees the ranges: note 0 to 60, duration 0 or a value of EASY_DURATIONS.
 void writeNote(NoteCode note, std::uint8_t duration);
+
+// One call of writeNote.
+struct PlayNote {
+    NoteCode note;
+    std::uint8_t duration;
+};
+
+// Writes the events in turn, exactly as as many calls of writeNote would, at a fraction of
+// their cost.
+void writeNotes(const PlayNote *notes, int count);
 
 #endif

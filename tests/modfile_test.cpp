@@ -43,9 +43,11 @@ TEST(Quantiser, PeriodsToNoteCodes) {
     };
     // The periods of the scale each map to their own code: 1712 is code 1, 856 code 13,
     // 428 code 25, 214 code 37, 107 code 49, 57 code 60. A period on a midpoint takes the
-    // higher pitch: 1664 is the midpoint of 1712 and 1616, so it is code 2.
+    // higher pitch: 1664 is the midpoint of 1712 and 1616, so it is code 2. Every period
+    // longer than 1664 is below the whole scale and is code 1, the lowest c: 2048 (only bit 11
+    // set), 2476 (bit 11 and the bits of 428), 3000, 4094 and 4095 (the largest a cell holds).
     const Case cases[] = {
-        {4095, 1}, {1712, 1}, {1665, 1}, {1664, 2}, {1616, 2}, {1571, 2}, {1570, 3},
+        {4095, 1}, {4094, 1}, {3000, 1}, {2476, 1}, {2048, 1}, {2047, 1}, {1712, 1}, {1665, 1}, {1664, 2}, {1616, 2}, {1571, 2}, {1570, 3},
         {1483, 3}, {856, 13}, {428, 25}, {339, 29}, {285, 32}, {214, 37}, {116, 48},
         {113, 48}, {111, 48}, {110, 49}, {108, 49}, {107, 49}, {105, 49}, {65, 58},
         {64, 58}, {63, 58}, {62, 59}, {60, 59}, {59, 59}, {58, 60}, {57, 60}, {1, 60},
@@ -217,14 +219,25 @@ TEST_F(Reader, CellsToNoteCodes) {
         {0, 6, 1, 0, 2},          // silent sample, no period: still a rest
         {0, 7, 1, 4095, 1, 0xF, 0xFF},  // the effect is ignored
         // row 8 empty: four zero bytes are a rest, not a hold
+        // Periods of 2048 and above have bit 11, the top bit of the low nibble of byte 0, set.
+        // All are longer than every period of the scale, so all are code 1, the lowest c;
+        // losing bit 11 would make 2048 a hold (period 0) and 2476 the c of 428, two octaves up.
+        {0, 9, 1, 2048, 1},
+        {0, 10, 1, 2476, 1},
+        {0, 11, 1, 3000, 1},
+        {0, 12, 1, 4094, 1},
+        {0, 13, 1, 2476, 17},     // bytes 19 AC 10 00: the sample's high nibble beside bit 11
     };
     read(module);
-    const NoteCode expected[] = {25, NOTE_HOLD, NOTE_REST, NOTE_REST, NOTE_REST, 13, NOTE_REST, 1, NOTE_REST};
-    for (int row = 0; row < 9; ++row) EXPECT_EQ(note(0, row), expected[row]) << "row " << row;
+    const NoteCode expected[] = {25, NOTE_HOLD, NOTE_REST, NOTE_REST, NOTE_REST, 13, NOTE_REST, 1, NOTE_REST,
+                                 1,  1,         1,         1,         1};
+    for (int row = 0; row < 14; ++row) EXPECT_EQ(note(0, row), expected[row]) << "row " << row;
 
     std::vector<std::uint8_t> bytes = buildModule(module);
     const std::uint8_t row5[] = {0x13, 0x58, 0xF0, 0x00};
     EXPECT_TRUE(std::equal(row5, row5 + 4, bytes.begin() + 1084 + 5 * 16));
+    const std::uint8_t row13[] = {0x19, 0xAC, 0x10, 0x00};
+    EXPECT_TRUE(std::equal(row13, row13 + 4, bytes.begin() + 1084 + 13 * 16));
 }
 
 TEST_F(Reader, SilentSample31AndSampleNumbersAbove31) {

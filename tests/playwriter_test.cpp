@@ -116,12 +116,46 @@ TEST(Writer, Examples) {
 TEST(Writer, CountsTheBytesItWrites) {
     const std::string text = write({{0, 0}, {25, 2}, {0, 108}, {0, 108}, {0, 0}});
     EXPECT_EQ(playBytesWritten, text.size());
+
+    // Far more text than the writer holds at once (it hands it over in blocks of 64 KiB):
+    // 60,000 events of every pitch in turn, the length changing between 1 and 2 every 7
+    // events. Their letters alone make 85,000 bytes (five notes in twelve are sharps, of two
+    // letters). All of it comes out, in order, one call at a time or as one batch.
+    Calls many = {{0, 0}};
+    std::vector<PlayEvent> expected;
+    for (int i = 0; i < 60000; ++i) {
+        many.push_back({1 + i % 60, 1 + i / 7 % 2});
+        expected.push_back({1 + i % 60, 1 + i / 7 % 2});
+    }
+    const std::string one = write(many);
+    EXPECT_GT(one.size(), 90000u);
+    EXPECT_EQ(playBytesWritten, one.size());
+    EXPECT_EQ(decodePlay(one).events, expected);
+    std::vector<PlayNote> notes;
+    for (const auto &[n, d] : many) notes.push_back({static_cast<NoteCode>(n), static_cast<std::uint8_t>(d)});
+    resetWriter();
+    EXPECT_EQ(captureWrites([&] { writeNotes(notes.data(), static_cast<int>(notes.size())); }), one);
+    EXPECT_EQ(playBytesWritten, one.size());
+
+    // A piece of text longer than two blocks passes through whole, between what comes before
+    // and after it.
+    const std::string piece(150000, '/');
+    resetWriter();
+    const std::string around = captureWrites([&] {
+        writePlayText("#cycle 4");
+        writePlayText(piece.c_str());
+        writeNote(0, 0);
+    });
+    EXPECT_EQ(around, "#cycle 4" + piece + "\n#play ");
+    EXPECT_EQ(playBytesWritten, around.size());
 }
 
 // Random calls in the program's order: a break, then events of any pitch, rest and length.
 TEST(Writer, RandomCallsReadBackAsWrittenWithinTheLineLimit) {
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> note(0, 60), durationIndex(0, DURATION_COUNT - 1), events(0, 120);
+    std::mt19937 holding(7);  // apart from random, so that the calls stay what they were
+    std::uniform_int_distribution<int> percent(0, 99);
     for (int round = 0; round < 300; ++round) {
         Calls calls;
         int total = 0;
@@ -150,6 +184,28 @@ TEST(Writer, RandomCallsReadBackAsWrittenWithinTheLineLimit) {
         int lastLine = 0;
         for (const PlayEvent &event : decodePlay(decoded.lines.back()).events) lastLine += event.duration;
         EXPECT_LT(pendingTime - lastLine, UNITS_PER_IDLE) << text;
+
+        // writeNotes writes what the same writeNote calls write and leaves the same state:
+        // for these calls, and for the same calls with the length of the event before kept
+        // three times in four, so that long stretches share one length, as in a song.
+        Calls held = calls;
+        for (std::size_t i = 1; i < held.size(); ++i) {
+            const bool bothEvents = held[i].second != 0 && held[i - 1].second != 0;
+            if (bothEvents && percent(holding) < 75) held[i].second = held[i - 1].second;
+        }
+        for (const Calls &batch : {calls, held}) {
+            const std::string one = write(batch);
+            const State state = {octave, lastDuration, lineLength, pendingTime};
+            std::vector<PlayNote> notes;
+            for (const auto &[n, d] : batch) notes.push_back({static_cast<NoteCode>(n), static_cast<std::uint8_t>(d)});
+            resetWriter();
+            EXPECT_EQ(captureWrites([&] { writeNotes(notes.data(), static_cast<int>(notes.size())); }), one);
+            EXPECT_EQ(playBytesWritten, one.size());
+            EXPECT_EQ(octave, state.octave);
+            EXPECT_EQ(lastDuration, state.lastDuration);
+            EXPECT_EQ(lineLength, state.lineLength);
+            EXPECT_EQ(pendingTime, state.pendingTime);
+        }
     }
 }
 

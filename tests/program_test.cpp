@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -267,12 +268,35 @@ TEST(Conversion, OutputFileFailures) {
     EXPECT_EQ(runProgram({song, "-c", "5", "-o", tempPath("not-made.txt")}).status, 1);
     EXPECT_FALSE(fileExists(tempPath("not-made.txt")));
 
-    // Writing the code over the module itself would lose the song.
+    // Writing the code over the module itself would lose the song, however the two paths
+    // spell it: what counts is the file they lead to, not the text of the names.
     const std::string before = readFile(song);
-    run = runProgram({song, "-o", song});
-    EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "ERROR: Output file is the module file.\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(readFile(song), before);
+    std::filesystem::create_directory(tempPath("elsewhere"));
+    std::filesystem::create_symlink(song, tempPath("symbolic.mod"));
+    std::filesystem::create_hard_link(song, tempPath("hard.mod"));
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::string stdinPath = "";  // for a module read as /dev/stdin
+    };
+    const Case cases[] = {
+        {"the same name twice", {song, "-o", song}},
+        {"a name and the same with ./", {"fail.mod", "-o", "./fail.mod"}},
+        {"a relative and an absolute name", {"fail.mod", "-o", song}},
+        {"a path through ..", {song, "-o", tempPath("elsewhere/../fail.mod")}},
+        {"-o a symbolic link to the module", {song, "-o", tempPath("symbolic.mod")}},
+        {"the module through a symbolic link", {tempPath("symbolic.mod"), "-o", song}},
+        {"-o a hard link of the module", {song, "-o", tempPath("hard.mod")}},
+        {"the module as standard input", {"/dev/stdin", "-o", song}, song},
+    };
+    for (const Case &c : cases) {
+        run = runProgram(c.arguments, c.stdinPath, "", tempPath(""));
+        EXPECT_EQ(run.out, readingLines(4) + CONVERTING + "ERROR: Output file is the module file.\n") << c.what;
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_EQ(readFile(song), before) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(tempPath("symbolic.mod")));
+    EXPECT_TRUE(std::filesystem::equivalent(tempPath("hard.mod"), song));
 }
 
 TEST(Conversion, WriteFailuresAreReported) {
@@ -474,6 +498,22 @@ TEST(BoardWarning, OnlyAboveTwentyThousandBytes) {
         EXPECT_EQ(toScreen.out, readingLines(4) + CONVERTING + readFile(path));
         EXPECT_EQ(toScreen.err, c.warning);
         EXPECT_EQ(toScreen.status, 0);
+
+        // Console and code on one stream, each flushed before the next begins: the progress
+        // lines, then the code, then the warning, which is only known once the code is
+        // written. As with "> out.txt 2>&1", and as with "-o /dev/stdout 2>&1 | cat", where
+        // the code goes through a stream of its own to the same pipe.
+        const std::string inOrder = readingLines(4) + CONVERTING + readFile(path) + c.warning;
+        const RunResult oneFile = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, false);
+        EXPECT_EQ(oneFile.out, inOrder) << "standard output and standard error one file";
+        EXPECT_EQ(oneFile.status, 0);
+        const RunResult onePipe = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, true);
+        EXPECT_EQ(onePipe.out, inOrder) << "standard output and standard error one pipe";
+        EXPECT_EQ(onePipe.status, 0);
+        const RunResult stdoutAsFile =
+            runProgramOneStream({song, "-c", "1", "-c", "2", "--slow", "-o", "/dev/stdout"}, true);
+        EXPECT_EQ(stdoutAsFile.out, inOrder) << "-o /dev/stdout into a pipe";
+        EXPECT_EQ(stdoutAsFile.status, 0);
     }
 }
 

@@ -18,12 +18,16 @@ namespace {
 
 struct TempDirectory {
     std::string path;
+    pid_t owner = getpid();
     TempDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         path = pattern;
     }
+    // A death test's child ends through exit() too; the directory belongs to the process
+    // that made it, whose later tests still use it.
     ~TempDirectory() {
+        if (getpid() != owner) return;
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
@@ -75,6 +79,8 @@ struct Launch {
     const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
     bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
     unsigned long maxFileBytes = 0;  // a limit on the size of any file written, 0 = none
+    bool stdoutPipeRead = false;    // standard output a pipe read to its end into RunResult::out
+    bool errorsWithOutput = false;  // standard error where standard output goes, as "2>&1"
 };
 
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
@@ -92,10 +98,10 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     int input[2] = {-1, -1};
     if (launch.pipedInput != nullptr && pipe(input) != 0) throw std::runtime_error("pipe");
     int output[2] = {-1, -1};
-    if (launch.stdoutPipeClosed) {
+    if (launch.stdoutPipeClosed || launch.stdoutPipeRead) {
         if (pipe(output) != 0) throw std::runtime_error("pipe");
-        close(output[0]);  // no reader, before the program can write anything
     }
+    if (launch.stdoutPipeClosed) close(output[0]);  // no reader, before the program can write anything
     const pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork");
     if (child == 0) {
@@ -106,13 +112,18 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
         } else {
             redirect(0, launch.stdinPath.empty() ? "/dev/null" : launch.stdinPath, O_RDONLY);
         }
-        if (launch.stdoutPipeClosed) {
+        if (launch.stdoutPipeRead) close(output[0]);
+        if (launch.stdoutPipeClosed || launch.stdoutPipeRead) {
             dup2(output[1], 1);
             close(output[1]);
         } else {
             redirect(1, launch.stdoutPath.empty() ? outPath : launch.stdoutPath, O_WRONLY | O_CREAT | O_TRUNC);
         }
-        redirect(2, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+        if (launch.errorsWithOutput) {
+            dup2(1, 2);
+        } else {
+            redirect(2, errPath, O_WRONLY | O_CREAT | O_TRUNC);
+        }
         if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
         // The program starts as a shell would start it, whatever this process ignores.
         std::signal(SIGPIPE, SIG_DFL);
@@ -126,6 +137,17 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
         _exit(127);
     }
     if (launch.stdoutPipeClosed) close(output[1]);
+    std::string piped;
+    if (launch.stdoutPipeRead) {
+        // Read while the program runs, so that it never waits on a full pipe.
+        close(output[1]);
+        char block[4096];
+        for (ssize_t got; (got = read(output[0], block, sizeof block)) != 0;) {
+            if (got < 0) throw std::runtime_error("read");
+            piped.append(block, static_cast<std::size_t>(got));
+        }
+        close(output[0]);
+    }
     if (launch.pipedInput != nullptr) {
         close(input[0]);
         // The program may stop reading early; a write that finds the pipe closed just ends.
@@ -143,8 +165,12 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     if (waitpid(child, &waited, 0) != child) throw std::runtime_error("waitpid");
     RunResult result;
     result.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
-    result.out = launch.stdoutPath.empty() && !launch.stdoutPipeClosed ? readFile(outPath) : "";
-    result.err = readFile(errPath);
+    if (launch.stdoutPipeRead) {
+        result.out = piped;
+    } else if (launch.stdoutPath.empty() && !launch.stdoutPipeClosed) {
+        result.out = readFile(outPath);
+    }
+    result.err = launch.errorsWithOutput ? "" : readFile(errPath);
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;
@@ -196,6 +222,14 @@ RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std
     Launch launch;
     launch.program = program;
     launch.maxFileBytes = maxFileBytes;
+    return run(arguments, launch);
+}
+
+RunResult runProgramOneStream(const std::vector<std::string> &arguments, bool throughPipe) {
+    Launch launch;
+    launch.program = VELMORA_PROGRAM;
+    launch.stdoutPipeRead = throughPipe;
+    launch.errorsWithOutput = true;
     return run(arguments, launch);
 }
 
@@ -287,6 +321,7 @@ std::string captureWrites(const std::function<void()> &work) {
     if (file == nullptr) throw std::runtime_error("tmpfile");
     playOutput = file;
     work();
+    flushPlayText();
     playOutput = stdout;
     std::fflush(file);
     std::string text;

@@ -37,6 +37,12 @@ RunResult runProgramPiped(const std::vector<std::string> &arguments, const std::
 // Runs the program with standard output a pipe whose reading end is already closed.
 RunResult runProgramIntoClosedPipe(const std::vector<std::string> &arguments);
 
+// Runs the program with standard error sent where standard output goes, as "2>&1" does, and
+// standard output a pipe that the test reads to its end (as "| cat") when throughPipe is set,
+// a temporary file otherwise. RunResult::out holds both streams in the order they arrived;
+// err is empty.
+RunResult runProgramOneStream(const std::vector<std::string> &arguments, bool throughPipe);
+
 // The same for any built program, given by its path.
 RunResult runCommand(const std::string &program, const std::vector<std::string> &arguments,
                      const std::string &stdinPath = "", const std::string &stdoutPath = "",
