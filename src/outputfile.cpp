@@ -3,6 +3,32 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// Opens a new file for writing bytes; null when the name exists already or the file cannot be
+// made.
+std::FILE *createNew(const std::string &path) {
+#ifdef _WIN32
+    // The C library of Windows (msvcrt) takes fopen's "x" for no letter at all and empties a file
+    // that exists. Its open() knows exclusive creation.
+    const int descriptor = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return nullptr;
+    std::FILE *stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
+}  // namespace
+
 bool OutputFile::open(const std::string &path) {
     discard();
     target = path;
@@ -10,7 +36,7 @@ bool OutputFile::open(const std::string &path) {
     // "x" refuses to reuse a file that exists already.
     for (int attempt = 0; attempt < 100 && stream == nullptr; ++attempt) {
         partial = path + ".part" + std::to_string(attempt);
-        stream = std::fopen(partial.c_str(), "wbx");
+        stream = createNew(partial);
         if (stream == nullptr && !std::filesystem::exists(partial)) break;
     }
     if (stream == nullptr) partial.clear();

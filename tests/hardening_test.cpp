@@ -101,7 +101,9 @@ TEST(HostileInput, Table) {
         {"1084 zero bytes", writeBytes("1084", std::vector<std::uint8_t>(1084, 0)), readingLines(4) + END_OF_FILE},
         {"a bare M.K. header", writeBytes("mk", mk), readingLines(4) + END_OF_FILE},
         {"128 patterns named, none stored", writeBytes("nodata", header), readingLines(4) + END_OF_FILE},
+#ifndef _WIN32  // no name for standard input on Windows: see AModuleFromStandardInput
         {"the module itself as a pipe's name", "/dev/stdin", "Reading mod...\nERROR: Could not seek in file.\n"},
+#endif
     };
     for (const Case &c : cases) {
         // /dev/stdin here is /dev/null, which can seek but is empty: the pipe case is below.
@@ -114,6 +116,8 @@ TEST(HostileInput, Table) {
 }
 
 TEST(HostileInput, AModuleFromStandardInput) {
+    SKIP_ON_WINDOWS("Windows has no name for standard input such as /dev/stdin (under Wine, /dev/stdin is "
+                    "Wine's own, not the program's)");
     const std::string song = writeModule("stdin.mod", simpleModule());
     // Redirected from a file, standard input can seek, and the module reads as from its path.
     const RunResult fromFile = runProgram({"/dev/stdin"}, song);

@@ -33,6 +33,34 @@ TEST(OutputFile, AnOldFileStandsUntilTheNewOneIsComplete) {
     EXPECT_EQ(filesBeside(path), 0);
 }
 
+TEST(OutputFile, TheBytesArriveAsWritten) {
+    // Line ends of every system and DOS's end-of-file mark: a file of ZZT's is bytes, not text.
+    const std::string bytes("\r\n\n\r\x1a\0\xff\n", 8);
+    const std::string path = tempPath("bytes.zzt");
+    OutputFile file;
+    ASSERT_TRUE(file.open(path));
+    file.write(bytes.data(), bytes.size());
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+TEST(OutputFile, AFileUnderTheNameOfTheNewOneIsLeftAlone) {
+    // Somebody else's file beside the target, under the first name the new file would take.
+    std::filesystem::create_directory(tempPath("taken"));
+    const std::string path = tempPath("taken/song.zzt");
+    const std::string taken = path + ".part0";
+    writeBytes("taken/song.zzt.part0", {'m', 'i', 'n', 'e'});
+
+    OutputFile file;
+    ASSERT_TRUE(file.open(path));
+    file.write("new", 3);
+    EXPECT_EQ(readFile(taken), "mine");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(readFile(taken), "mine");
+    EXPECT_EQ(filesBeside(path), 1);
+}
+
 TEST(OutputFile, ADiscardedFileLeavesNothingBehind) {
     std::filesystem::create_directory(tempPath("discard"));
     const std::string kept = tempPath("discard/kept.zzt");

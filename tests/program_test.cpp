@@ -243,16 +243,16 @@ TEST(Conversion, OutputFile) {
     RunResult run = runProgram({song, "-o", path});
     EXPECT_EQ(run.out, readingLines(4) + CONVERTING);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(path), text);
+    EXPECT_EQ(readTextOutput(path), text);
 
     // An existing file is emptied first.
     writeBytes("out.txt", std::vector<std::uint8_t>(5000, 'z'));
     EXPECT_EQ(runProgram({song, "-o", path}).status, 0);
-    EXPECT_EQ(readFile(path), text);
+    EXPECT_EQ(readTextOutput(path), text);
 
     // After -o, "--slow" is the file's name and the speed stays normal.
     EXPECT_EQ(runProgram({song, "-o", "--slow"}, "", "", tempPath("")).status, 0);
-    EXPECT_EQ(readFile(tempPath("--slow")), text);
+    EXPECT_EQ(readTextOutput(tempPath("--slow")), text);
 }
 
 TEST(Conversion, OutputFileFailures) {
@@ -300,6 +300,7 @@ TEST(Conversion, OutputFileFailures) {
 }
 
 TEST(Conversion, WriteFailuresAreReported) {
+    SKIP_ON_WINDOWS("Windows has no /dev/full, a file that no write fits in");
     const std::string song = writeModule("full.mod", roadOfOneNote(1));
     // The -o file fails: the message goes to the console, which still works.
     RunResult run = runProgram({song, "-o", "/dev/full"});
@@ -316,15 +317,19 @@ TEST(Conversion, WriteFailuresAreReported) {
     run = runProgram({writeBytes("full-cut.mod", cut)}, "", "/dev/full");
     EXPECT_EQ(run.err, END_OF_FILE);
     EXPECT_EQ(run.status, 1);
+}
+
+TEST(Conversion, AReaderThatHasGoneIsAFailedWrite) {
+    const std::string song = writeModule("gone.mod", roadOfOneNote(1));
     // A pipe whose reader has gone: the same, instead of a silent death by signal.
-    run = runProgramIntoClosedPipe({song});
+    RunResult run = runProgramIntoClosedPipe({song});
     EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
     EXPECT_EQ(run.status, 1);
     // With -o the code still reaches its file; only the console is gone.
     const std::string path = tempPath("piped.txt");
     run = runProgramIntoClosedPipe({song, "-o", path});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(readFile(path), "#cycle 4\n#play sci.xsei.xsgw...xsx\n");
+    EXPECT_EQ(readTextOutput(path), "#cycle 4\n#play sci.xsei.xsgw...xsx\n");
 }
 
 TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {
@@ -489,13 +494,13 @@ TEST(BoardWarning, OnlyAboveTwentyThousandBytes) {
         const std::string song = writeModule("size.mod", moduleOfSize(c.secondChannelCode));
         const std::string path = tempPath("size.txt");
         const RunResult toFile = runProgram({song, "-c", "1", "-c", "2", "--slow", "-o", path});
-        EXPECT_EQ(readFile(path).size(), c.bytes);
+        EXPECT_EQ(readTextOutput(path).size(), c.bytes);
         EXPECT_EQ(toFile.out, readingLines(4) + CONVERTING) << "the screen shows what it shows without warning";
         EXPECT_EQ(toFile.err, c.warning);
         EXPECT_EQ(toFile.status, 0);
 
         const RunResult toScreen = runProgram({song, "-c", "1", "-c", "2", "--slow"});
-        EXPECT_EQ(toScreen.out, readingLines(4) + CONVERTING + readFile(path));
+        EXPECT_EQ(toScreen.out, readingLines(4) + CONVERTING + readTextOutput(path));
         EXPECT_EQ(toScreen.err, c.warning);
         EXPECT_EQ(toScreen.status, 0);
 

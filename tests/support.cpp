@@ -2,11 +2,25 @@
 
 #include "playwriter.hpp"
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,9 +34,19 @@ struct TempDirectory {
     std::string path;
     pid_t owner = getpid();
     TempDirectory() {
+#ifdef _WIN32
+        // No mkdtemp: a name of this process's own, and create_directory refuses one that exists.
+        for (int attempt = 0; path.empty(); ++attempt) {
+            if (attempt == 1000) throw std::runtime_error("no temporary directory");
+            const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                ("velmora-test-" + std::to_string(_getpid()) + "-" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate)) path = candidate.string();
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         path = pattern;
+#endif
     }
     // A death test's child ends through exit() too; the directory belongs to the process
     // that made it, whose later tests still use it.
@@ -38,14 +62,50 @@ const std::string &tempDirectory() {
     return directory.path;
 }
 
+#ifndef _WIN32
 void redirect(int fd, const std::string &path, int flags) {
     const int opened = open(path.c_str(), flags, 0644);
     if (opened < 0) _exit(126);
     dup2(opened, fd);
     close(opened);
 }
+#endif
+
+// What a program wrote to a text stream. On Windows a text stream ends every line with CR LF:
+// anything else fails the test, and the text is given with LF alone, as on other systems.
+std::string fromTextStream(const std::string &bytes, const std::string &what) {
+#ifdef _WIN32
+    std::string text;
+    bool reported = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') && !reported) {
+            ADD_FAILURE() << what << ": a line end without CR before it, at byte " << i << " of:\n" << bytes;
+            reported = true;
+        }
+        text += bytes[i];
+    }
+    return text;
+#else
+    (void)what;
+    return bytes;
+#endif
+}
 
 }  // namespace
+
+std::string nativePath(const std::string &path) {
+#ifdef _WIN32
+    // Wine's drive Z: is the root of the machine's files.
+    std::string native = !path.empty() && path[0] == '/' && path.compare(0, 2, "//") != 0 ? "Z:" + path : path;
+    for (char &c : native) {
+        if (c == '/') c = '\\';
+    }
+    return native;
+#else
+    return path;
+#endif
+}
 
 std::string tempPath(const std::string &name) { return tempDirectory() + "/" + name; }
 
@@ -66,6 +126,36 @@ std::string readFile(const std::string &path) {
     return text.str();
 }
 
+StandardInputFrom::StandardInputFrom(const std::string &path) {
+#ifdef _WIN32
+    saved = _dup(0);
+    const int opened = _open(path.c_str(), _O_RDONLY | _O_TEXT);
+    if (saved < 0 || opened < 0 || _dup2(opened, 0) != 0) throw std::runtime_error("cannot read " + path);
+    _close(opened);
+    _setmode(0, _O_TEXT);
+#else
+    saved = dup(0);
+    const int opened = open(path.c_str(), O_RDONLY);
+    if (saved < 0 || opened < 0 || dup2(opened, 0) != 0) throw std::runtime_error("cannot read " + path);
+    close(opened);
+#endif
+    std::clearerr(stdin);
+}
+
+StandardInputFrom::~StandardInputFrom() {
+#ifdef _WIN32
+    _dup2(saved, 0);
+    _setmode(0, _O_TEXT);
+    _close(saved);
+#else
+    dup2(saved, 0);
+    close(saved);
+#endif
+    std::clearerr(stdin);
+}
+
+std::string readTextOutput(const std::string &path) { return fromTextStream(readFile(path), path); }
+
 bool fileExists(const std::string &path) { return std::filesystem::exists(path); }
 
 namespace {
@@ -82,6 +172,123 @@ struct Launch {
     bool stdoutPipeRead = false;    // standard output a pipe read to its end into RunResult::out
     bool errorsWithOutput = false;  // standard error where standard output goes, as "2>&1"
 };
+
+#ifdef _WIN32
+
+// One argument of a command line as the C runtime of a Windows program splits it again:
+// quoted when it holds blanks or quotes or is empty, backslashes doubled before a quote.
+std::string quoteArgument(const std::string &argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + "\"";
+}
+
+// Handles the child inherits; each one closed here once the child has its copy.
+struct Handle {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Handle() = default;
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { close(); }
+    void close() {
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+};
+
+void openFor(Handle &target, const std::string &path, bool writing) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    target.handle = CreateFileA(nativePath(path).c_str(), writing ? GENERIC_WRITE : GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                                writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target.handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+}
+
+// A pipe whose one end the child inherits and whose other end stays here.
+void makePipe(Handle &reading, Handle &writing, bool childReads) {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    if (!CreatePipe(&reading.handle, &writing.handle, &inherited, 0)) throw std::runtime_error("CreatePipe");
+    SetHandleInformation(childReads ? writing.handle : reading.handle, HANDLE_FLAG_INHERIT, 0);
+}
+
+RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
+    static int runs = 0;
+    const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
+    const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
+
+    const std::string program = nativePath(std::filesystem::absolute(nativePath(launch.program)).string());
+    std::string commandLine = quoteArgument(program);
+    for (const std::string &argument : arguments) commandLine += " " + quoteArgument(argument);
+
+    Handle input, inputSource, output, outputReader, errors;
+    if (launch.pipedInput != nullptr) {
+        makePipe(input, inputSource, true);
+    } else {
+        openFor(input, launch.stdinPath.empty() ? "NUL" : launch.stdinPath, false);
+    }
+    if (launch.stdoutPipeClosed) {
+        makePipe(outputReader, output, false);
+        outputReader.close();  // no reader, before the program can write anything
+    } else {
+        openFor(output, launch.stdoutPath.empty() ? outPath : launch.stdoutPath, true);
+    }
+    openFor(errors, errPath, true);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.handle;
+    startup.hStdOutput = output.handle;
+    startup.hStdError = errors.handle;
+    PROCESS_INFORMATION child = {};
+    const std::string directory = nativePath(launch.workingDirectory);
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
+        throw std::runtime_error("cannot start " + program + ": error " + std::to_string(GetLastError()));
+    }
+    CloseHandle(child.hThread);
+    input.close();
+    output.close();
+    errors.close();
+    if (launch.pipedInput != nullptr) {
+        // The program may stop reading early; a write that finds the pipe closed just ends.
+        const std::vector<std::uint8_t> &bytes = *launch.pipedInput;
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            DWORD written = 0;
+            const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - sent, 1 << 16));
+            if (!WriteFile(inputSource.handle, bytes.data() + sent, size, &written, nullptr) || written == 0) break;
+            sent += written;
+        }
+        inputSource.close();
+    }
+    DWORD exitCode = 0;
+    const bool waited =
+        WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hProcess);
+    if (!waited) throw std::runtime_error("cannot wait for " + program);
+
+    RunResult result;
+    result.status = static_cast<int>(exitCode);
+    result.out = launch.stdoutPath.empty() && !launch.stdoutPipeClosed ? fromTextStream(readFile(outPath), "standard output") : "";
+    result.err = fromTextStream(readFile(errPath), "standard error");
+    std::filesystem::remove(outPath);
+    std::filesystem::remove(errPath);
+    return result;
+}
+
+#else
 
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     static int runs = 0;
@@ -175,6 +382,8 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     std::filesystem::remove(errPath);
     return result;
 }
+
+#endif
 
 }  // namespace
 
@@ -317,8 +526,11 @@ void resetWriter() {
 }
 
 std::string captureWrites(const std::function<void()> &work) {
-    std::FILE *file = std::tmpfile();
-    if (file == nullptr) throw std::runtime_error("tmpfile");
+    // Not std::tmpfile(): Windows makes that file in the root of the current drive, where a
+    // user may not write.
+    const std::string path = tempPath("captured-writes");
+    std::FILE *file = std::fopen(path.c_str(), "wb+");
+    if (file == nullptr) throw std::runtime_error("cannot open " + path);
     playOutput = file;
     work();
     flushPlayText();
@@ -328,6 +540,7 @@ std::string captureWrites(const std::function<void()> &work) {
     std::rewind(file);
     for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
     std::fclose(file);
+    std::filesystem::remove(path);
     return text;
 }
 

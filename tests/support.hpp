@@ -9,6 +9,14 @@
 
 #include "modbuilder.hpp"
 
+// Ends a test on Windows as skipped, with the reason, for what only POSIX systems have (such as
+// /dev/full). Elsewhere it does nothing.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS(reason) GTEST_SKIP() << (reason)
+#else
+#define SKIP_ON_WINDOWS(reason) static_cast<void>(0)
+#endif
+
 // A path in a directory of this test process's own, removed when the process ends.
 std::string tempPath(const std::string &name);
 
@@ -18,6 +26,30 @@ std::string writeBytes(const std::string &name, const std::vector<std::uint8_t> 
 
 std::string readFile(const std::string &path);
 bool fileExists(const std::string &path);
+
+// A text file that a program wrote, such as velmora's -o file. On Windows, where such a file
+// ends every line with CR LF, a line end without its CR fails the test, and the text comes
+// back with LF alone: the same text as on other systems. The console output of runProgram and
+// runCommand is checked and given the same way.
+std::string readTextOutput(const std::string &path);
+
+// The path as the programs under test name it. On Windows, a path of the machine that runs
+// Wine ("/work/a/b") is given on Wine's drive Z:, which maps its root ("Z:\work\a\b"), and
+// every "/" becomes "\". Elsewhere the path itself.
+std::string nativePath(const std::string &path);
+
+// While it lives, this process's standard input is the file at path, opened the way a
+// redirected standard input starts out: on Windows, as a text stream.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string &path);
+    StandardInputFrom(const StandardInputFrom &) = delete;
+    StandardInputFrom &operator=(const StandardInputFrom &) = delete;
+    ~StandardInputFrom();
+
+private:
+    int saved;  // the descriptor standard input had before
+};
 
 struct RunResult {
     int status;       // exit status, or 128 + signal number

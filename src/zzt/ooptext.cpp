@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace zzt {
 
 namespace {
@@ -19,7 +24,14 @@ bool readStream(std::FILE *stream, std::string &text) {
 
 bool readTextFile(const std::string &path, std::string &text) {
     text.clear();
-    if (path == "-") return readStream(stdin, text);
+    if (path == "-") {
+#ifdef _WIN32
+        // Standard input starts as a text stream on Windows, which would take the CR out of
+        // every CR LF and end at the first 0x1A byte.
+        if (_setmode(_fileno(stdin), _O_BINARY) == -1) return false;
+#endif
+        return readStream(stdin, text);
+    }
     // Some systems open a directory for reading; it holds no text either way.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return false;

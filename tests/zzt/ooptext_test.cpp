@@ -92,4 +92,17 @@ TEST(OopText, ReadsFilesWholeAndRefusesWhatIsNoFile) {
     EXPECT_FALSE(zzt::readTextFile(tempPath(""), bytes));  // the test's directory
 }
 
+TEST(OopText, ReadsStandardInputAsBytes) {
+    // CR LF and CR line ends, and a 0x1A byte, which a DOS or Windows text stream takes for the
+    // end of the file.
+    const std::string sent = "#cycle 4\r\n#play c\r/i\x1a#end\n";
+    const std::string path = writeBytes("stdin.txt", std::vector<std::uint8_t>(sent.begin(), sent.end()));
+    std::string bytes;
+    {
+        StandardInputFrom input(path);
+        ASSERT_TRUE(zzt::readTextFile("-", bytes));
+    }
+    EXPECT_EQ(bytes, sent);
+}
+
 }  // namespace
