@@ -514,17 +514,19 @@ TEST(BoardWarning, OnlyAboveTwentyThousandBytes) {
         // lines, then the code, then the warning, which is only known once the code is
         // written. As with "> out.txt 2>&1", and as with "-o /dev/stdout 2>&1 | cat", where
         // the code goes through a stream of its own to the same pipe.
-        const std::string inOrder = readingLines(4) + CONVERTING + readFile(path) + c.warning;
+        const std::string inOrder = readingLines(4) + CONVERTING + readTextOutput(path) + c.warning;
         const RunResult oneFile = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, false);
         EXPECT_EQ(oneFile.out, inOrder) << "standard output and standard error one file";
         EXPECT_EQ(oneFile.status, 0);
         const RunResult onePipe = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, true);
         EXPECT_EQ(onePipe.out, inOrder) << "standard output and standard error one pipe";
         EXPECT_EQ(onePipe.status, 0);
+#ifndef _WIN32  // Windows has no name for standard output such as /dev/stdout
         const RunResult stdoutAsFile =
             runProgramOneStream({song, "-c", "1", "-c", "2", "--slow", "-o", "/dev/stdout"}, true);
         EXPECT_EQ(stdoutAsFile.out, inOrder) << "-o /dev/stdout into a pipe";
         EXPECT_EQ(stdoutAsFile.status, 0);
+#endif
     }
 }
 
