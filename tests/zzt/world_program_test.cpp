@@ -702,6 +702,8 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
 }
 
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
+    SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
+                    "stand for a full disk");
     const std::string directory = freshDirectory("full");
     writeBytes("full/code.txt", {'#', 'e', 'n', 'd', '\n'});
     struct Case {
