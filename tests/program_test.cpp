@@ -272,8 +272,10 @@ TEST(Conversion, OutputFileFailures) {
     // spell it: what counts is the file they lead to, not the text of the names.
     const std::string before = readFile(song);
     std::filesystem::create_directory(tempPath("elsewhere"));
-    std::filesystem::create_symlink(song, tempPath("symbolic.mod"));
     std::filesystem::create_hard_link(song, tempPath("hard.mod"));
+#ifndef _WIN32  // Windows has no /dev/stdin, a symbolic link there needs a privilege, and Wine makes none
+    std::filesystem::create_symlink(song, tempPath("symbolic.mod"));
+#endif
     struct Case {
         const char *what;
         std::vector<std::string> arguments;
@@ -284,10 +286,12 @@ TEST(Conversion, OutputFileFailures) {
         {"a name and the same with ./", {"fail.mod", "-o", "./fail.mod"}},
         {"a relative and an absolute name", {"fail.mod", "-o", song}},
         {"a path through ..", {song, "-o", tempPath("elsewhere/../fail.mod")}},
+        {"-o a hard link of the module", {song, "-o", tempPath("hard.mod")}},
+#ifndef _WIN32
         {"-o a symbolic link to the module", {song, "-o", tempPath("symbolic.mod")}},
         {"the module through a symbolic link", {tempPath("symbolic.mod"), "-o", song}},
-        {"-o a hard link of the module", {song, "-o", tempPath("hard.mod")}},
         {"the module as standard input", {"/dev/stdin", "-o", song}, song},
+#endif
     };
     for (const Case &c : cases) {
         run = runProgram(c.arguments, c.stdinPath, "", tempPath(""));
@@ -295,8 +299,10 @@ TEST(Conversion, OutputFileFailures) {
         EXPECT_EQ(run.status, 1) << c.what;
         EXPECT_EQ(readFile(song), before) << c.what;
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(tempPath("symbolic.mod")));
     EXPECT_TRUE(std::filesystem::equivalent(tempPath("hard.mod"), song));
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_symlink(tempPath("symbolic.mod")));
+#endif
 }
 
 TEST(Conversion, WriteFailuresAreReported) {
@@ -508,17 +514,19 @@ TEST(BoardWarning, OnlyAboveTwentyThousandBytes) {
         // lines, then the code, then the warning, which is only known once the code is
         // written. As with "> out.txt 2>&1", and as with "-o /dev/stdout 2>&1 | cat", where
         // the code goes through a stream of its own to the same pipe.
-        const std::string inOrder = readingLines(4) + CONVERTING + readFile(path) + c.warning;
+        const std::string inOrder = readingLines(4) + CONVERTING + readTextOutput(path) + c.warning;
         const RunResult oneFile = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, false);
         EXPECT_EQ(oneFile.out, inOrder) << "standard output and standard error one file";
         EXPECT_EQ(oneFile.status, 0);
         const RunResult onePipe = runProgramOneStream({song, "-c", "1", "-c", "2", "--slow"}, true);
         EXPECT_EQ(onePipe.out, inOrder) << "standard output and standard error one pipe";
         EXPECT_EQ(onePipe.status, 0);
+#ifndef _WIN32  // Windows has no name for standard output such as /dev/stdout
         const RunResult stdoutAsFile =
             runProgramOneStream({song, "-c", "1", "-c", "2", "--slow", "-o", "/dev/stdout"}, true);
         EXPECT_EQ(stdoutAsFile.out, inOrder) << "-o /dev/stdout into a pipe";
         EXPECT_EQ(stdoutAsFile.status, 0);
+#endif
     }
 }
 

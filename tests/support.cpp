@@ -223,6 +223,8 @@ void makePipe(Handle &reading, Handle &writing, bool childReads) {
 }
 
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
+    // A job object limits memory and time, not the size of a file.
+    if (launch.maxFileBytes > 0) throw std::runtime_error("Windows has no limit on the size of a file written");
     static int runs = 0;
     const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
@@ -237,20 +239,21 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     } else {
         openFor(input, launch.stdinPath.empty() ? "NUL" : launch.stdinPath, false);
     }
-    if (launch.stdoutPipeClosed) {
+    if (launch.stdoutPipeClosed || launch.stdoutPipeRead) {
         makePipe(outputReader, output, false);
-        outputReader.close();  // no reader, before the program can write anything
     } else {
         openFor(output, launch.stdoutPath.empty() ? outPath : launch.stdoutPath, true);
     }
-    openFor(errors, errPath, true);
+    if (launch.stdoutPipeClosed) outputReader.close();  // no reader, before the program can write anything
+    if (!launch.errorsWithOutput) openFor(errors, errPath, true);
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.handle;
     startup.hStdOutput = output.handle;
-    startup.hStdError = errors.handle;
+    // "2>&1": the one handle for both, so that the two streams share its place in the file.
+    startup.hStdError = launch.errorsWithOutput ? output.handle : errors.handle;
     PROCESS_INFORMATION child = {};
     const std::string directory = nativePath(launch.workingDirectory);
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -261,6 +264,16 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     input.close();
     output.close();
     errors.close();
+    std::string piped;
+    if (launch.stdoutPipeRead) {
+        // Read while the program runs, so that it never waits on a full pipe. The pipe ends
+        // (ERROR_BROKEN_PIPE) once the program, the last holder of its writing end, is gone.
+        char block[4096];
+        DWORD got = 0;
+        while (ReadFile(outputReader.handle, block, sizeof block, &got, nullptr)) piped.append(block, got);
+        if (GetLastError() != ERROR_BROKEN_PIPE) throw std::runtime_error("cannot read the output pipe");
+        outputReader.close();
+    }
     if (launch.pipedInput != nullptr) {
         // The program may stop reading early; a write that finds the pipe closed just ends.
         const std::vector<std::uint8_t> &bytes = *launch.pipedInput;
@@ -281,8 +294,13 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
 
     RunResult result;
     result.status = static_cast<int>(exitCode);
-    result.out = launch.stdoutPath.empty() && !launch.stdoutPipeClosed ? fromTextStream(readFile(outPath), "standard output") : "";
-    result.err = fromTextStream(readFile(errPath), "standard error");
+    const char *const outputName = launch.errorsWithOutput ? "standard output and standard error" : "standard output";
+    if (launch.stdoutPipeRead) {
+        result.out = fromTextStream(piped, outputName);
+    } else if (launch.stdoutPath.empty() && !launch.stdoutPipeClosed) {
+        result.out = fromTextStream(readFile(outPath), outputName);
+    }
+    result.err = launch.errorsWithOutput ? "" : fromTextStream(readFile(errPath), "standard error");
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return result;

@@ -84,7 +84,7 @@ RunResult runCommandPiped(const std::string &program, const std::vector<std::str
 RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector<std::string> &arguments);
 // Runs the program as on a disk that has room for only maxFileBytes bytes in any one file: a
 // write past that fails (EFBIG) instead of stopping the program. Standard output and standard
-// error, files too, have the same room.
+// error, files too, have the same room. POSIX only (RLIMIT_FSIZE): on Windows it throws.
 RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
                                unsigned long maxFileBytes);
 

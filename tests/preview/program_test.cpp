@@ -156,6 +156,8 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
 // bytes; with room for 10000 the write fails as on a full disk. The file that stood under
 // the name before is untouched, and no partial file is left beside it.
 TEST(PreviewProgram, AFullDiskLeavesTheOldFileAlone) {
+    SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
+                    "stand for a full disk");
     const std::string code = writeCode("full.txt", worked);
     const std::string output = writeCode("full.wav", "an older file");
     const RunResult run = runCommandOnFullDisk(VELMORA_PREVIEW_PROGRAM, {code, "-o", output}, 10000);

@@ -130,8 +130,7 @@ TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
     const RunResult converted =
         runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o", path});
     ASSERT_EQ(converted.status, 0);
-    std::string text;
-    ASSERT_TRUE(zzt::readTextFile(path, text));
+    const std::string text = readTextOutput(path);
     const std::string demo = code(text.substr(text.find("#cycle")));
 
     const preview::Summary normal = preview::runPass(demo, 4, false).summary;

@@ -345,7 +345,8 @@ void checkModuleCode(const std::string &name, const ModDescription &module, cons
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-o", directory + "/" + name + ".txt"});
     ASSERT_EQ(runProgram(arguments).status, 0);
-    const std::string text = readFile(directory + "/" + name + ".txt");
+    // velmora's text, with LF line ends (on Windows its file has CR LF, checked here).
+    const std::string text = readTextOutput(directory + "/" + name + ".txt");
     const std::string code = crEnded(text);
 
     const RunResult world = runCommand(WORLD_PROGRAM, {name + ".txt", "-o", name + ".zzt"}, "", "", directory);
@@ -701,6 +702,8 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
 }
 
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
+    SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
+                    "stand for a full disk");
     const std::string directory = freshDirectory("full");
     writeBytes("full/code.txt", {'#', 'e', 'n', 'd', '\n'});
     struct Case {
