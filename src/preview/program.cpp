@@ -15,6 +15,7 @@
 #include "preview/wavfile.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/ooptext.hpp"
+#include "zzt/playcode.hpp"
 
 namespace preview {
 
@@ -51,6 +52,33 @@ std::string shownLine(const std::string &line) {
     return line.size() <= shown ? line : line.substr(0, shown) + "...";
 }
 
+// ZZT plays a #play line only in part when its text is longer than it reads or asks for more
+// events than a line holds; the preview plays that same part. The author hears the cut, and is
+// told where the first such line is.
+void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const std::string &line = lines[number - 1];
+        std::size_t wordEnd = 0;
+        if (zzt::commandWord(line, &wordEnd) != "PLAY") continue;
+        const std::size_t length = line.size() - wordEnd;
+        std::string why;
+        if (length > zzt::PLAY_TEXT_LIMIT) {
+            why = std::to_string(length) + " characters after the command word; ZZT reads only the first " +
+                  std::to_string(zzt::PLAY_TEXT_LIMIT);
+        } else if (zzt::translatePlay(line.substr(wordEnd)).cut) {
+            why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                  " notes, rests and drums; ZZT plays only the first " + std::to_string(zzt::PLAY_EVENT_LIMIT);
+        } else {
+            continue;
+        }
+        std::fprintf(stderr,
+                     "Warning: line %zu is a #play line of %s, and so does the preview (the first such line). "
+                     "Split it into shorter #play lines.\n",
+                     number, why.c_str());
+        return;
+    }
+}
+
 const char *writeWav(const Settings &settings, const Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (samples > WAV_SAMPLE_LIMIT) {
@@ -79,12 +107,14 @@ const char *runPreview(const Settings &settings) {
         return failed(same(settings.input, "-") ? std::string("Could not read standard input.")
                                                 : "Could not read " + std::string(settings.input) + ".");
     }
-    const std::string code = zzt::storedCode(zzt::splitLines(text));
+    const std::vector<std::string> lines = zzt::splitLines(text);
+    const std::string code = zzt::storedCode(lines);
     zzt::RefusedLine refused;
     if (!zzt::checkMusicCode(code, refused)) {
         return failed("Line " + std::to_string(refused.number) + " (\"" + shownLine(refused.text) + "\") is " +
                       refused.why + ".");
     }
+    warnAboutCutPlayLines(lines);
 
     if (settings.allSpeeds) {
         std::vector<Summary> summaries;

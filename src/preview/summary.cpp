@@ -26,9 +26,16 @@ std::string clockTime(std::uint64_t ticks) {
     const std::uint64_t whole = ticks / zzt::PIT_CLOCK;
     const std::uint64_t part = ticks % zzt::PIT_CLOCK;
     const std::uint64_t hundredths = whole * scale + (part * scale + zzt::PIT_CLOCK / 2) / zzt::PIT_CLOCK;
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", static_cast<unsigned long long>(hundredths / 6000),
-                  static_cast<unsigned long long>(hundredths / 100 % 60), static_cast<unsigned long long>(hundredths % 100));
+    using Count = unsigned long long;
+    const auto minutes = static_cast<Count>(hundredths / 6000);
+    const auto seconds = static_cast<Count>(hundredths / 100 % 60);
+    const auto rest = static_cast<Count>(hundredths % 100);
+    char text[64];
+    if (minutes < 60) {
+        std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", minutes, seconds, rest);
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%02llu", minutes / 60, minutes % 60, seconds, rest);
+    }
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include "failure.hpp"
 #include "outputfile.hpp"
 #include "zzt/ooptext.hpp"
+#include "zzt/playcode.hpp"
 
 namespace world {
 
@@ -92,6 +93,14 @@ void refuseUnreadableLines(const std::vector<std::string> &lines) {
                              " of them. Nothing was written: split the line into shorter #play lines.";
             fail();
         }
+        if (zzt::translatePlay(line.substr(wordEnd)).cut) {
+            failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
+                             std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " notes, rests and drums; ZZT plays only the first " +
+                             std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             ". Nothing was written: split the line into shorter #play lines.";
+            fail();
+        }
     }
 }
 
@@ -153,6 +162,13 @@ int runWorld(int argc, char **argv, RunState &run) {
         case CommandLine::Run: break;
     }
 
+    // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
+    // the world over it would destroy the code.
+    std::error_code different;
+    if (settings.input != "-" && std::filesystem::equivalent(settings.input, settings.output, different)) {
+        failureMessage = "The output file " + settings.output + " is the code file. Nothing was written.";
+        fail();
+    }
     if (!zzt::readTextFile(settings.input, run.text)) {
         failureMessage = settings.input == "-" ? std::string("Could not read standard input.")
                                                : "Could not read the code file " + settings.input + ".";
@@ -180,11 +196,12 @@ int runWorld(int argc, char **argv, RunState &run) {
 
     run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
-    const std::string lineCount = std::to_string(run.lines.size());
+    const std::string lineCount =
+        std::to_string(run.lines.size()) + (run.lines.size() == 1 ? " line" : " lines");
     const std::string report =
         settings.output +
-        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " lines of code.\n"
-               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " lines of code.\n") +
+        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
+               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
         "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
         " bytes ZZT allows.\n";
     std::fputs(report.c_str(), stdout);

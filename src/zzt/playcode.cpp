@@ -110,7 +110,10 @@ PlayEvents translatePlay(const std::string &text) {
     int octave = 3;
     std::int16_t duration = 1;
     auto emit = [&](int code) {
-        if (std::size_t(events.length) + 2 > sizeof events.bytes) return;
+        if (std::size_t(events.length) + 2 > sizeof events.bytes) {
+            events.cut = true;
+            return;
+        }
         events.bytes[events.length] = static_cast<std::uint8_t>(code & 0xFF);
         events.bytes[events.length + 1] = static_cast<std::uint8_t>(duration & 0xFF);
         events.length = static_cast<std::uint8_t>(events.length + 2);

@@ -26,6 +26,7 @@ constexpr std::uint8_t FIRST_DRUM_CODE = 0xF0;  // codes from here on are drums
 struct PlayEvents {
     std::uint8_t bytes[2 * PLAY_EVENT_LIMIT];  // code, duration, code, duration ...
     std::uint8_t length = 0;                   // bytes in use: twice the number of events
+    bool cut = false;                          // the text asks for more events: ZZT drops them
 };
 
 // Translates the text after the command word (the separating space included, at most

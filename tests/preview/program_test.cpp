@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/summary.hpp"
 #include "support.hpp"
 #include "wavreader.hpp"
 
@@ -76,6 +77,37 @@ TEST(PreviewProgram, TheSummaryGivesPlayTimeLinesGapsAndLooping) {
               "#play lines: 2 played, 0 dropped\n"
               "Silent gaps: 1 (0:00.11, 2 ticks)\n"
               "The code loops (#restart): the preview plays one pass.\n");
+}
+
+TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
+    // ZZT reads 255 characters after the word and keeps 127 events of a line: the preview
+    // plays that part, each c lasting one tick, and names the first line it cuts.
+    struct Case {
+        const char *name;
+        std::string line;
+        int ticks;  // the first c sounds on tick 1, the last ends the pass
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"127 events", "#play " + std::string(127, 'c'), 128, ""},
+        {"128 events", "#play " + std::string(128, 'c'), 128,
+         "Warning: line 2 is a #play line of more than 127 notes, rests and drums; ZZT plays only the first 127, "
+         "and so does the preview (the first such line). Split it into shorter #play lines.\n"},
+        // 254 characters after " " hold 127 c; the 130 x past the limit are never read.
+        {"256 characters", "#play " + std::string(127, 'c') + std::string(128, ' ') + std::string(130, 'x'), 128,
+         "Warning: line 2 is a #play line of 386 characters after the command word; ZZT reads only the first 255, "
+         "and so does the preview (the first such line). Split it into shorter #play lines.\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string code = writeCode("cut.txt", "#cycle 4\n" + c.line + "\n");
+        const RunResult run = preview({code});
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, c.warning) << c.name;
+        EXPECT_NE(run.out.find("Play time: " + preview::clockTime(static_cast<std::uint64_t>(c.ticks)) + " (" +
+                               std::to_string(c.ticks) + " ticks)\n"),
+                  std::string::npos)
+            << c.name << "\n" << run.out;
+    }
 }
 
 // The gap of "#play c / /i / #play d" at each speed, cycle 3: the c sounds on tick 1 and the

@@ -539,25 +539,30 @@ TEST(WorldProgram, APlayLineLongerThanZztReadsIsRefusedByItsNumber) {
     struct Case {
         const char *name;
         std::string line;  // line 2, after "#cycle 4"
-        bool refused;
+        const char *refusal;  // the message, or null when the line is kept
     };
-    // ZZT reads 255 characters after the word "#play", the space included.
+    const char *const tooLong = "ERROR: Line 2 is a #play line of 256 characters after the command word; ZZT reads "
+                                "only 255 of them. Nothing was written: split the line into shorter #play lines.\n";
+    const char *const tooMany = "ERROR: Line 2 is a #play line of more than 127 notes, rests and drums; ZZT plays "
+                                "only the first 127. Nothing was written: split the line into shorter #play lines.\n";
+    // ZZT reads 255 characters after the word "#play", the space included, and keeps 127 events
+    // (notes, rests, drums) of a line.
     const Case cases[] = {
-        {"255 characters after the word", "#play " + std::string(254, 'c'), false},
-        {"256", "#play " + std::string(255, 'c'), true},
-        {"256, in capitals", "#PLAY " + std::string(255, 'c'), true},
-        {"another command may be longer", "#cycle " + std::string(300, '4'), false},
+        {"255 characters after the word", "#play " + std::string(127, 'c') + std::string(127, '+'), nullptr},
+        {"256", "#play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"256, in capitals", "#PLAY " + std::string(127, 'C') + std::string(128, '+'), tooLong},
+        {"127 events", "#play " + std::string(127, 'x'), nullptr},
+        {"128 events", "#play " + std::string(127, 'x') + "9", tooMany},
+        {"128 events among characters ZZT skips", "#play t" + std::string(64, 'c') + " q. " + std::string(64, 'd'), tooMany},
+        {"another command may be longer", "#cycle " + std::string(300, '4'), nullptr},
     };
     for (const Case &c : cases) {
         const std::string text = "#cycle 4\n" + c.line + "\n/i\n";
         writeBytes("play/code.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
         const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.zzt"}, "", "", directory);
-        if (c.refused) {
+        if (c.refusal != nullptr) {
             EXPECT_EQ(run.status, 1) << c.name;
-            EXPECT_EQ(run.out,
-                      "ERROR: Line 2 is a #play line of 256 characters after the command word; ZZT reads only 255 of "
-                      "them. Nothing was written: split the line into shorter #play lines.\n")
-                << c.name;
+            EXPECT_EQ(run.out, c.refusal) << c.name;
             EXPECT_FALSE(fileExists(directory + "/code.zzt")) << c.name;
         } else {
             EXPECT_EQ(run.status, 0) << c.name;
@@ -686,6 +691,11 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
          "ERROR: Could not create the output file nowhere/out.zzt.\n", nullptr},
         {"a directory in the way", {"code.txt", "-o", "folder.zzt"}, "ERROR: Could not write folder.zzt: it is a directory.\n",
          nullptr},
+        // A code file may have a name that velmora-world takes for its output.
+        {"the code file as the output", {"tune.zzt", "-o", "tune.zzt"},
+         "ERROR: The output file tune.zzt is the code file. Nothing was written.\n", "tune.zzt"},
+        {"the code file under another name", {"tune.brd", "-o", "./tune.brd"},
+         "ERROR: The output file ./tune.brd is the code file. Nothing was written.\n", "tune.brd"},
     };
     for (const Case &c : cases) {
         if (c.kept != nullptr) writeBytes(std::string("failures/") + c.kept, {'o', 'l', 'd'});
