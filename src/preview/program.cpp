@@ -57,19 +57,19 @@ std::string shownLine(const std::string &line) {
 // told where the first such line is.
 void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
     for (std::size_t number = 1; number <= lines.size(); ++number) {
-        const std::string &line = lines[number - 1];
-        std::size_t wordEnd = 0;
-        if (zzt::commandWord(line, &wordEnd) != "PLAY") continue;
-        const std::size_t length = line.size() - wordEnd;
+        std::size_t length = 0;
         std::string why;
-        if (length > zzt::PLAY_TEXT_LIMIT) {
-            why = std::to_string(length) + " characters after the command word; ZZT reads only the first " +
-                  std::to_string(zzt::PLAY_TEXT_LIMIT);
-        } else if (zzt::translatePlay(line.substr(wordEnd)).cut) {
-            why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                  " notes, rests and drums; ZZT plays only the first " + std::to_string(zzt::PLAY_EVENT_LIMIT);
-        } else {
-            continue;
+        switch (zzt::playLineFit(lines[number - 1], &length)) {
+            case zzt::PlayLineFit::NotPlay:
+            case zzt::PlayLineFit::Whole: continue;
+            case zzt::PlayLineFit::TooLong:
+                why = std::to_string(length) + " characters after the command word; ZZT reads only the first " +
+                      std::to_string(zzt::PLAY_TEXT_LIMIT);
+                break;
+            case zzt::PlayLineFit::TooManyEvents:
+                why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                      " notes, rests and drums; ZZT plays only the first " + std::to_string(zzt::PLAY_EVENT_LIMIT);
+                break;
         }
         std::fprintf(stderr,
                      "Warning: line %zu is a #play line of %s, and so does the preview (the first such line). "

@@ -79,28 +79,28 @@ void releaseRun() {
 
 void warn(const std::string &message) { std::fprintf(stderr, "Warning: %s\n", message.c_str()); }
 
-// Refuses code that ZZT cannot run as written. Nothing has been written yet.
+// Refuses code that ZZT cannot run as written: a #play line that it would play only in part.
+// Nothing has been written yet.
 void refuseUnreadableLines(const std::vector<std::string> &lines) {
     for (std::size_t number = 1; number <= lines.size(); ++number) {
-        const std::string &line = lines[number - 1];
-        std::size_t wordEnd = 0;
-        if (zzt::commandWord(line, &wordEnd) != "PLAY") continue;
-        const std::size_t length = line.size() - wordEnd;
-        if (length > zzt::PLAY_TEXT_LIMIT) {
-            failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
-                             " characters after the command word; ZZT reads only " +
-                             std::to_string(zzt::PLAY_TEXT_LIMIT) +
-                             " of them. Nothing was written: split the line into shorter #play lines.";
-            fail();
+        std::size_t length = 0;
+        switch (zzt::playLineFit(lines[number - 1], &length)) {
+            case zzt::PlayLineFit::NotPlay:
+            case zzt::PlayLineFit::Whole: continue;
+            case zzt::PlayLineFit::TooLong:
+                failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
+                                 " characters after the command word; ZZT reads only " +
+                                 std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
+                break;
+            case zzt::PlayLineFit::TooManyEvents:
+                failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
+                                 std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                                 " notes, rests and drums; ZZT plays only the first " +
+                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + ".";
+                break;
         }
-        if (zzt::translatePlay(line.substr(wordEnd)).cut) {
-            failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
-                             std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                             " notes, rests and drums; ZZT plays only the first " +
-                             std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                             ". Nothing was written: split the line into shorter #play lines.";
-            fail();
-        }
+        failureMessage += " Nothing was written: split the line into shorter #play lines.";
+        fail();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "zzt/ooptext.hpp"
+
 namespace zzt {
 
 namespace {
@@ -144,6 +146,16 @@ PlayEvents translatePlay(const std::string &text) {
         }
     }
     return events;
+}
+
+PlayLineFit playLineFit(const std::string &line, std::size_t *textLength) {
+    std::size_t wordEnd = 0;
+    const bool play = commandWord(line, &wordEnd) == "PLAY";
+    const std::size_t length = line.size() - wordEnd;
+    if (textLength != nullptr) *textLength = length;
+    if (!play) return PlayLineFit::NotPlay;
+    if (length > PLAY_TEXT_LIMIT) return PlayLineFit::TooLong;
+    return translatePlay(line.substr(wordEnd)).cut ? PlayLineFit::TooManyEvents : PlayLineFit::Whole;
 }
 
 std::uint16_t noteFrequency(std::uint8_t code) { return noteTable()[code]; }

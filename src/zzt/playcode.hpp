@@ -11,6 +11,7 @@
 #ifndef VELMORA_ZZT_PLAYCODE_HPP
 #define VELMORA_ZZT_PLAYCODE_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,13 @@ struct PlayEvents {
 // PLAY_TEXT_LIMIT characters, which the caller cuts) as ZZT does: a fresh start at octave 3
 // with duration 1, upper and lower case alike, unknown characters skipped.
 PlayEvents translatePlay(const std::string &text);
+
+// How much of a line ZZT plays, if it is a #play line: all of it, or only a part, because
+// the text after the command word is longer than ZZT reads (PLAY_TEXT_LIMIT) or asks for more
+// events than a line holds (PLAY_EVENT_LIMIT). textLength, when given, receives the length of
+// that text.
+enum class PlayLineFit { NotPlay, Whole, TooLong, TooManyEvents };
+PlayLineFit playLineFit(const std::string &line, std::size_t *textLength = nullptr);
 
 // The frequency in Hz that ZZT's note table holds for a code below FIRST_DRUM_CODE; 0 for
 // the slots that hold none (rests, tones 12 to 15 of an octave, codes 0x01 to 0x0F).

@@ -165,4 +165,33 @@ TEST(PlayCode, LinesSoundAsTheirTicksAndFrequencies) {
     for (const Case &c : cases) EXPECT_EQ(played(c.text), c.heard) << '"' << c.text << '"';
 }
 
+// ZZT reads 255 characters after the word #play, the separating space included, and keeps 127
+// events of them; a line past either limit is played only in part.
+TEST(PlayCode, ALineFitsWhenZztReadsItAllAndKeepsEveryEvent) {
+    using zzt::PlayLineFit;
+    struct Case {
+        const char *name;
+        std::string line;
+        PlayLineFit fit;
+        std::size_t textLength;
+    };
+    const Case cases[] = {
+        {"a short line", "#play cde", PlayLineFit::Whole, 4},
+        {"255 characters", "#play " + std::string(127, 'c') + std::string(127, '.'), PlayLineFit::Whole, 255},
+        {"256 characters", "#play " + std::string(255, '+'), PlayLineFit::TooLong, 256},
+        {"127 events", "#PLAY " + std::string(127, 'x'), PlayLineFit::Whole, 128},
+        {"128 events", "#play " + std::string(127, 'x') + "0", PlayLineFit::TooManyEvents, 129},
+        {"not #play", "#playcde", PlayLineFit::NotPlay, 0},  // the unknown command PLAYCDE
+        {"another command", "#cycle " + std::string(300, '4'), PlayLineFit::NotPlay, 0},
+        {"a move", "/i/i", PlayLineFit::NotPlay, 0},
+    };
+    for (const Case &c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(zzt::playLineFit(c.line, &length), c.fit) << c.name;
+        if (c.fit != PlayLineFit::NotPlay) {
+            EXPECT_EQ(length, c.textLength) << c.name;
+        }
+    }
+}
+
 }  // namespace
