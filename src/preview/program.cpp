@@ -1,6 +1,7 @@
 #include "preview/program.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "outputfile.hpp"
+#include "picture/image.hpp"
+#include "preview/ranges.hpp"
 #include "preview/render.hpp"
+#include "preview/roll.hpp"
 #include "preview/run.hpp"
 #include "preview/summary.hpp"
 #include "preview/wavfile.hpp"
@@ -30,12 +34,21 @@ const char *const USAGE_TEXT =
     "             44100 Hz).\n"
     "  --speed N  Play at game speed N, 1 (fastest) to 8 (slowest). Without it, 4,\n"
     "             ZZT's own default.\n"
+    "  --roll FILE  Draw what ZZT plays as a piano roll into FILE, a PNG picture:\n"
+    "             notes, drums, dropped lines in red, gaps shaded.\n"
+    "  --start N  Play the WAV file and the roll from start value N, 0 to 99, of\n"
+    "             ZZT's tick counter (ZZT picks one at random). Without it, 0.\n"
     "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
-    "             write no WAV file. Cannot be combined with -o or --speed.\n"
+    "             write no WAV file. Cannot be combined with -o, --roll, --speed or\n"
+    "             --start.\n"
     "  --help     Print this page.\n"
-    "Without -o or --speeds only the summary is printed.\n";
+    "Without -o, --roll or --speeds only the summary is printed. Its figures, and\n"
+    "those of the table, are ranges over all 100 start values.\n";
 
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
+
+// The largest roll drawn: 64 million pixels, 192 MB in memory, about 75 minutes of music.
+constexpr std::uint64_t ROLL_PIXEL_LIMIT = 64000000;
 
 // The message of a failed run, kept outside the run so that the run's memory is all freed
 // before error() ends the process.
@@ -82,6 +95,29 @@ void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
     }
 }
 
+// Writing over the code would destroy the author's only copy.
+bool isInput(const Settings &settings, const char *output) {
+    std::error_code ignored;
+    return !same(settings.input, "-") && std::filesystem::equivalent(settings.input, output, ignored);
+}
+
+const char *writeRoll(const Settings &settings, const Pass &pass) {
+    const RollLayout layout = rollLayout(pass);
+    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) > ROLL_PIXEL_LIMIT) {
+        return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
+                      std::to_string(layout.height) + " pixels, more than " +
+                      std::to_string(ROLL_PIXEL_LIMIT / 1000000) + " million).");
+    }
+    if (isInput(settings, settings.roll)) return failed("Output file is the input file.");
+    OutputFile file;
+    if (!file.open(settings.roll)) return failed("Could not open file for output.");
+    const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
+    if (png.empty()) return failed("Could not write output.");
+    file.write(png.data(), png.size());
+    if (!file.commit()) return failed("Could not write output.");
+    return nullptr;
+}
+
 const char *writeWav(const Settings &settings, const Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (samples > WAV_SAMPLE_LIMIT) {
@@ -89,11 +125,7 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
         return failed("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
                       std::to_string(minutes % 60) + " min).");
     }
-    // Writing over the code would destroy the author's only copy.
-    std::error_code ignored;
-    if (!same(settings.input, "-") && std::filesystem::equivalent(settings.input, settings.output, ignored)) {
-        return failed("Output file is the input file.");
-    }
+    if (isInput(settings, settings.output)) return failed("Output file is the input file.");
     OutputFile file;
     if (!file.open(settings.output)) return failed("Could not open file for output.");
     WavWriter writer(file, static_cast<std::uint32_t>(samples));
@@ -120,16 +152,22 @@ const char *runPreview(const Settings &settings) {
     warnAboutCutPlayLines(lines);
 
     if (settings.allSpeeds) {
-        std::vector<Summary> summaries;
-        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) summaries.push_back(runPass(code, speed, false).summary);
-        std::fputs(speedsTable(summaries).c_str(), stdout);
+        std::vector<Ranges> speeds;
+        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) speeds.push_back(startRanges(code, speed));
+        std::fputs(speedsTable(speeds).c_str(), stdout);
         return nullptr;
     }
-    const Pass pass = runPass(code, settings.speed, settings.output != nullptr);
+    const bool record = settings.output != nullptr || settings.roll != nullptr;
+    const Pass pass = runPass(code, settings.speed, record, {static_cast<std::uint16_t>(settings.start), 0});
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
     }
-    std::fputs(summaryText(pass.summary).c_str(), stdout);
+    if (settings.roll != nullptr) {
+        if (const char *failure = writeRoll(settings, pass)) return failure;
+    }
+    const bool onePass = record || settings.startGiven;
+    std::fputs(summaryText(startRanges(code, settings.speed), onePass ? &pass.summary : nullptr, settings.start).c_str(),
+               stdout);
     return nullptr;
 }
 
@@ -152,6 +190,18 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             if (value[0] < '1' || value[0] > '0' + zzt::SLOWEST_SPEED || value[1] != '\0') return CommandLine::Malformed;
             parsed.speed = value[0] - '0';
             speedGiven = true;
+        } else if (same(argument, "--roll")) {
+            if (i + 1 == argc || parsed.roll != nullptr) return CommandLine::Malformed;
+            parsed.roll = argv[++i];
+        } else if (same(argument, "--start")) {
+            if (i + 1 == argc || parsed.startGiven) return CommandLine::Malformed;
+            const char *value = argv[++i];
+            // 0 to 99, written plainly: one digit, or two without a leading 0.
+            const bool digits = value[0] >= '0' && value[0] <= '9' &&
+                                (value[1] == '\0' || (value[0] != '0' && value[1] >= '0' && value[1] <= '9' && value[2] == '\0'));
+            if (!digits) return CommandLine::Malformed;
+            parsed.start = std::atoi(value);
+            parsed.startGiven = true;
         } else if (same(argument, "--speeds")) {
             if (parsed.allSpeeds) return CommandLine::Malformed;
             parsed.allSpeeds = true;
@@ -163,7 +213,11 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         }
     }
     if (parsed.input == nullptr) return CommandLine::Malformed;
-    if (parsed.allSpeeds && (parsed.output != nullptr || speedGiven)) return CommandLine::Malformed;
+    if (parsed.allSpeeds && (parsed.output != nullptr || parsed.roll != nullptr || speedGiven || parsed.startGiven)) {
+        return CommandLine::Malformed;
+    }
+    // The roll and the WAV cannot both be one file.
+    if (parsed.output != nullptr && parsed.roll != nullptr && same(parsed.output, parsed.roll)) return CommandLine::Malformed;
     settings = parsed;
     return CommandLine::Run;
 }

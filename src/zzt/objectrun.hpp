@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zzt/soundqueue.hpp"
 
@@ -56,11 +57,32 @@ class MusicObject {
 public:
     enum class State { Running, Halted, Restarted };
 
+    // A line the full queue dropped, and when it would have started had it been appended:
+    // after the event sounding now and the whole events waiting behind it.
+    struct DroppedLine {
+        PlayEvents events;
+        std::uint32_t wouldStartIn = 0;  // ticks from the turn's tick
+    };
+
     // What a turn queued.
     struct Turn {
         int started = 0;   // lines that went into an idle queue
         int appended = 0;  // lines added behind the unplayed events
         int dropped = 0;   // lines dropped whole: the queue would have held more than 254 bytes
+        // Bit i set: the turn's line i (counting the lines started, appended or dropped,
+        // from 0) was dropped. A turn runs at most COMMANDS_PER_TURN lines.
+        std::uint64_t droppedMask = 0;
+        std::vector<DroppedLine> droppedLines;  // the dropped lines, in order
+    };
+
+    // Where the object stands: what its next turn depends on besides the code.
+    struct Place {
+        std::size_t instruction = 0;
+        std::int16_t cycle = DEFAULT_OBJECT_CYCLE;
+        State state = State::Running;
+        bool operator==(const Place &other) const {
+            return instruction == other.instruction && cycle == other.cycle && state == other.state;
+        }
     };
 
     // code as stored, ending with a CR (or empty), that checkMusicCode accepts.
@@ -75,6 +97,10 @@ public:
 
     State state() const { return current; }
     std::int16_t cycle() const { return stepCycle; }
+
+    Place place() const { return {instruction, stepCycle, current}; }
+    // Puts the object where place() said it stood, in the same code.
+    void moveTo(const Place &place);
 
 private:
     std::string code;
