@@ -52,12 +52,6 @@ const LegendItem LEGEND[] = {
 };
 constexpr int LEGEND_SWATCH = 12;  // the coloured square's side, and the space after the text
 
-int legendWidth() {
-    int width = 0;
-    for (const LegendItem &item : LEGEND) width += LEGEND_SWATCH + 4 + picture::textWidth(item.text) + LEGEND_SWATCH;
-    return width;
-}
-
 std::uint64_t lastTick(const Pass &pass) {
     std::uint64_t last = pass.summary.ticks;
     for (const QueuedEvent &event : pass.dropped) last = std::max(last, event.tick + event.ticks);
@@ -123,10 +117,7 @@ RollLayout rollLayout(const Pass &pass) {
     layout.headingHeight = 2 * ROW_PADDING + 2 * HEADING_LINE;
     const int lanes = layout.highest - layout.lowest + 1;
     layout.rowHeight = ROW_PADDING + lanes * ROLL_LANE_HEIGHT + DRUM_SPACING + ROLL_LANE_HEIGHT + AXIS_HEIGHT + ROW_PADDING;
-    const std::uint64_t columns = std::min<std::uint64_t>(last + 1, ROLL_TICKS_PER_ROW);
-    layout.width = std::max({ROLL_MARGIN + int(columns) * ROLL_TICK_WIDTH + RIGHT_MARGIN,
-                             ROLL_MARGIN + picture::textWidth(headingText(pass, 0)) + RIGHT_MARGIN + 18,
-                             ROLL_MARGIN + legendWidth() + RIGHT_MARGIN});
+    layout.width = ROLL_MARGIN + ROLL_TICKS_PER_ROW * ROLL_TICK_WIDTH + RIGHT_MARGIN;
     layout.height = layout.headingHeight + layout.rows * layout.rowHeight;
     return layout;
 }

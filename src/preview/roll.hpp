@@ -1,15 +1,16 @@
 // The piano roll of a pass: what ZZT plays, drawn from what the pass recorded.
 //
 // Time runs across, ROLL_TICKS_PER_ROW ticks to a row of the picture, ROLL_TICK_WIDTH
-// pixels a tick; a longer pass goes on in further rows below, as a score does. Each row has
+// pixels a tick from ROLL_MARGIN on; a longer pass goes on in further rows below, as a score
+// does, and every picture is as wide as a full row. Under a heading of two lines, each row has
 // a lane per note from the lowest to the highest that the pass played or dropped, high
 // notes at the top, each lane ROLL_LANE_HEIGHT pixels with the note's name on the left
 // (letter, "#" for a sharp, octave as #play counts it); under the notes a lane for the
 // drums, then a time axis in seconds. Notes played are bars in their lanes, drums bars in
 // the drum lane. The events of a line the full queue dropped are red bars, thinner, where
 // they would have played had the queue taken the line. A gap between lines is shaded across
-// the lanes. Rests and silent note slots (c!, b#) are drawn as nothing. A heading names the
-// speed and the pass's figures.
+// the lanes. Rests and silent note slots (c!, b#) are drawn as nothing. The heading names the
+// speed, the start value and the pass's figures, and gives the colours' legend.
 #ifndef VELMORA_PREVIEW_ROLL_HPP
 #define VELMORA_PREVIEW_ROLL_HPP
 
