@@ -9,6 +9,7 @@
 
 #include "failure.hpp"
 #include "outputfile.hpp"
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
@@ -60,6 +61,7 @@ struct RunState {
     Settings settings;
     std::string text;
     std::vector<std::string> lines;
+    std::string code;  // as the object stores it
     std::string title;
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
@@ -79,30 +81,29 @@ void releaseRun() {
 
 void warn(const std::string &message) { std::fprintf(stderr, "Warning: %s\n", message.c_str()); }
 
-// Refuses code that ZZT cannot run as written: a #play line that it would play only in part.
-// Nothing has been written yet.
-void refuseUnreadableLines(const std::vector<std::string> &lines) {
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        std::size_t length = 0;
-        switch (zzt::playLineFit(lines[number - 1], &length)) {
-            case zzt::PlayLineFit::NotPlay:
-            case zzt::PlayLineFit::Whole: continue;
-            case zzt::PlayLineFit::TooLong:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
-                                 " characters after the command word; ZZT reads only " +
-                                 std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
-                break;
-            case zzt::PlayLineFit::TooManyEvents:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + " notes, rests and drums; ZZT keeps the first " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                                 " and the code of the next without its duration, which puts the line queued after "
-                                 "it out of step.";
-                break;
-        }
-        failureMessage += " Nothing was written: split the line into shorter #play lines.";
-        fail();
+// Refuses code that ZZT cannot run as written: a #play, however ZZT reaches it, that it would
+// play only in part. Nothing has been written yet.
+void refuseUnreadablePlays(const std::string &code) {
+    zzt::CutPlay cut;
+    if (!zzt::firstCutPlay(code, cut)) return;
+    failureMessage = "Line " + std::to_string(cut.line);
+    switch (cut.fit) {
+        case zzt::PlayLineFit::NotPlay:
+        case zzt::PlayLineFit::Whole: return;
+        case zzt::PlayLineFit::TooLong:
+            failureMessage += " is a #play line of " + std::to_string(cut.textLength) +
+                             " characters after the command word; ZZT reads only " +
+                             std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
+            break;
+        case zzt::PlayLineFit::TooManyEvents:
+            failureMessage += " is a #play line of more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " notes, rests and drums; ZZT keeps the first " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " and the code of the next without its duration, which puts the line queued after "
+                             "it out of step.";
+            break;
     }
+    failureMessage += " Nothing was written: split the line into shorter #play lines.";
+    fail();
 }
 
 void refuseOversizedBoard(const zzt::Board &board) {
@@ -116,25 +117,33 @@ void refuseOversizedBoard(const zzt::Board &board) {
     }
 }
 
-// Lines that ZZT keeps but the author should know about: the first of each kind.
-void warnAboutLines(const std::vector<std::string> &lines) {
-    bool longWarned = false;
-    bool textWarned = false;
+// Lines that ZZT keeps but the author should know about: the first of each kind. Text is
+// found as ZZT reads the code, also where it follows a NUL byte or a move on its line.
+void warnAboutLines(const std::vector<std::string> &lines, const std::string &code) {
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const std::string &line = lines[number - 1];
-        if (!longWarned && line.size() > EDITOR_LINE_WIDTH) {
-            longWarned = true;
+        if (line.size() > EDITOR_LINE_WIDTH) {
             warn("line " + std::to_string(number) + " is " + std::to_string(line.size()) +
                  " characters long (the first such line). It is kept whole, but ZZT's editor shows only " +
                  std::to_string(EDITOR_LINE_WIDTH) + " characters of a line and cuts lines longer than " +
                  std::to_string(EDITOR_LINE_LIMIT) + " when the object is opened.");
+            break;
         }
-        if (!textWarned && zzt::classifyLine(line) == zzt::LineKind::Text) {
-            textWarned = true;
-            warn("line " + std::to_string(number) + " is text that ZZT shows as a message: \"" + line +
-                 "\" (the first such line). If this is velmora's screen output, write the code alone with "
+    }
+    for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+        if (placed.statement.kind != zzt::LineKind::Text) continue;
+        const std::string number = std::to_string(placed.line);
+        const std::string line = "\"" + zzt::visibleText(zzt::codeLine(code, placed.lineStart)) + "\"";
+        if (placed.statement.start == placed.lineStart) {
+            warn("line " + number + " is text that ZZT shows as a message: " + line +
+                 " (the first such line). If this is velmora's screen output, write the code alone with "
                  "velmora ... -o FILE.");
+        } else {
+            warn("line " + number + " holds text that ZZT shows as a message after " +
+                 (zzt::afterNul(code, placed) ? "a NUL byte, which ends a line for ZZT: " : "a move: ") + line +
+                 " (the first such line).");
         }
+        return;
     }
 }
 
@@ -177,10 +186,11 @@ int runWorld(int argc, char **argv, RunState &run) {
     }
     run.lines = zzt::splitLines(run.text);
     std::string().swap(run.text);
-    refuseUnreadableLines(run.lines);
+    run.code = zzt::storedCode(run.lines);
+    refuseUnreadablePlays(run.code);
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
-    run.board = musicBoard(run.title, zzt::storedCode(run.lines));
+    run.board = musicBoard(run.title, run.code);
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
@@ -193,7 +203,7 @@ int runWorld(int argc, char **argv, RunState &run) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
-    warnAboutLines(run.lines);
+    warnAboutLines(run.lines, run.code);
 
     run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
