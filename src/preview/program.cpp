@@ -100,7 +100,9 @@ bool isInput(const Settings &settings, const char *output) {
     return !same(settings.input, "-") && std::filesystem::equivalent(settings.input, output, ignored);
 }
 
-const char *writeRoll(const Settings &settings, const Pass &pass) {
+// What can be known about the roll before anything is written, so that a roll that cannot
+// be drawn leaves no WAV behind either.
+const char *checkRoll(const Settings &settings, const Pass &pass) {
     const RollLayout layout = rollLayout(pass);
     if (std::uint64_t(layout.width) * std::uint64_t(layout.height) > ROLL_PIXEL_LIMIT) {
         return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
@@ -108,6 +110,10 @@ const char *writeRoll(const Settings &settings, const Pass &pass) {
                       std::to_string(ROLL_PIXEL_LIMIT / 1000000) + " million).");
     }
     if (isInput(settings, settings.roll)) return failed("Output file is the input file.");
+    return nullptr;
+}
+
+const char *writeRoll(const Settings &settings, const Pass &pass) {
     OutputFile file;
     if (!file.open(settings.roll)) return failed("Could not open file for output.");
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
@@ -152,13 +158,27 @@ const char *runPreview(const Settings &settings) {
     warnAboutCutPlayLines(code);
 
     if (settings.allSpeeds) {
+        // Speeds whose game ticks take the same fixed number of timer ticks, at every phase of
+        // the DOS clock (all but 3), play alike: each such group is played once.
         std::vector<Ranges> speeds;
-        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) speeds.push_back(startRanges(code, speed));
+        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
+            const std::string length = gameTickLength(speed);
+            const bool fixed = length.find(' ') == std::string::npos;
+            if (fixed && !speeds.empty() && gameTickLength(speeds.back().speed) == length) {
+                speeds.push_back(speeds.back());
+                speeds.back().speed = speed;
+            } else {
+                speeds.push_back(startRanges(code, speed));
+            }
+        }
         std::fputs(speedsTable(speeds).c_str(), stdout);
         return nullptr;
     }
     const bool record = settings.output != nullptr || settings.roll != nullptr;
     const Pass pass = runPass(code, settings.speed, record, {static_cast<std::uint16_t>(settings.start), 0});
+    if (settings.roll != nullptr) {
+        if (const char *failure = checkRoll(settings, pass)) return failure;
+    }
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
     }

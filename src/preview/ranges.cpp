@@ -98,18 +98,16 @@ std::uint32_t phaseStep(std::uint64_t t) {
     return static_cast<std::uint32_t>((zzt::CLOCK_PHASES - rest) % zzt::CLOCK_PHASES);
 }
 
-// Every phase at speed 3 for one start value, from the pass at phase 0 (the trajectory),
-// walking the phases upwards. False when a pass outlasted the ticks looked at, longest.
-bool walkPhases(const std::string &code, std::uint16_t startValue, Trajectory trajectory, std::uint64_t &longest,
-                Tally &tally, std::size_t differing, Ranges &ranges) {
-    const std::uint64_t looked = longest;
-    // Phases where the clock changes at some tick up to `looked`, each with the first and the
-    // last tick where it does (ticks a whole CLOCK_PHASES apart share a phase).
-    struct Change {
-        std::uint32_t phase;
-        std::uint64_t first;
-        std::uint64_t last;
-    };
+// A phase where the clock reads one hundredth more than at the phase below, at ticks first,
+// first + CLOCK_PHASES ... last.
+struct Change {
+    std::uint32_t phase;
+    std::uint64_t first;
+    std::uint64_t last;
+};
+
+// The phases where the clock changes at some tick from 1 to `looked`, in order.
+std::vector<Change> clockChanges(std::uint64_t looked) {
     std::vector<Change> changes;
     const std::uint64_t distinct = std::min<std::uint64_t>(looked, zzt::CLOCK_PHASES - 1);
     changes.reserve(distinct);
@@ -118,7 +116,14 @@ bool walkPhases(const std::string &code, std::uint16_t startValue, Trajectory tr
         changes.push_back({phaseStep(t), t, last});
     }
     std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.phase < b.phase; });
+    return changes;
+}
 
+// Every phase at speed 3 for one start value, from the pass at phase 0 (the trajectory),
+// walking the phases upwards through the changes up to the tick `looked`. False when a pass
+// outlasted it; longest is then the longest pass met.
+bool walkPhases(const std::string &code, std::uint16_t startValue, Trajectory trajectory, const std::vector<Change> &changes,
+                std::uint64_t looked, std::uint64_t &longest, Tally &tally, std::size_t differing, Ranges &ranges) {
     Playback playback(code, VARYING_SPEED, {startValue, 0}, false);
     const Playback::State initial = playback.state();
     std::vector<Entry> patch;
@@ -188,6 +193,8 @@ Ranges startRanges(const std::string &code, int speed) {
     ranges.speed = speed;
     Tally tally(ranges);
     const int classes = startClasses(code);
+    std::uint64_t looked = 0;
+    std::vector<Change> changes;
     for (int start = 0; start < classes; ++start) {
         const auto startValue = static_cast<std::uint16_t>(start);
         Playback playback(code, speed, {startValue, 0}, false);
@@ -198,13 +205,19 @@ Ranges startRanges(const std::string &code, int speed) {
         if (speed != VARYING_SPEED) continue;
         // A walk that met a pass longer than the ticks it looked at may have missed changes
         // of the clock in that pass: its figures are dropped and it is walked again, further.
-        std::uint64_t longest = trajectory.end + trajectory.end / 8 + 64;
         const Ranges before = ranges;
-        while (!walkPhases(code, startValue, trajectory, longest, tally, differing, ranges)) {
+        for (;;) {
+            if (looked < trajectory.end + trajectory.end / 8 + 64) {
+                looked = trajectory.end + trajectory.end / 8 + 64;
+                changes = clockChanges(looked);
+            }
+            std::uint64_t longest = 0;
+            if (walkPhases(code, startValue, trajectory, changes, looked, longest, tally, differing, ranges)) break;
             const std::uint64_t passes = ranges.passesPlayed;
             ranges = before;
             ranges.passesPlayed = passes;
-            longest *= 2;
+            looked = 2 * longest;
+            changes = clockChanges(looked);
         }
     }
     return ranges;

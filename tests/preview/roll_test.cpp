@@ -127,7 +127,7 @@ TEST(PreviewRoll, FailuresLeaveNoPicture) {
     const Case cases[] = {
         {"unwritable", {good, "--roll", tempPath("no-such-directory/roll.png")}, "ERROR: Could not open file for output.\n"},
         {"over the input", {good, "--roll", good}, "ERROR: Output file is the input file.\n"},
-        {"too large", {large, "--roll", tempPath("large.png")},
+        {"too large", {large, "-o", tempPath("large.wav"), "--roll", tempPath("large.png")},
          "ERROR: The roll would be too large a picture (1252 x 54969 pixels, more than 64 million).\n"},
     };
     for (const Case &c : cases) {
@@ -136,7 +136,9 @@ TEST(PreviewRoll, FailuresLeaveNoPicture) {
         EXPECT_EQ(run.out, c.out) << c.name;
     }
     EXPECT_EQ(readFile(good), "#play c\n");
+    // Nothing is written when the roll is too large, not even the WAV.
     EXPECT_FALSE(fileExists(tempPath("large.png")));
+    EXPECT_FALSE(fileExists(tempPath("large.wav")));
 }
 
 }  // namespace
