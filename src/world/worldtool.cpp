@@ -1,5 +1,6 @@
 #include "world/worldtool.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "failure.hpp"
 #include "outputfile.hpp"
+#include "world/musicloop.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
@@ -22,9 +24,12 @@ const char *const USAGE_TEXT =
     "The code is ZZT-OOP text, as velmora -o writes it; - reads standard input.\n"
     "Options:\n"
     "  -o FILE       Write a world that plays the code on its title screen\n"
-    "                (FILE.zzt), or a board to import in ZZT's editor (FILE.brd).\n"
+    "                (FILE.zzt), a board to import in ZZT's editor (FILE.brd), or\n"
+    "                the code itself as text, as --loop leaves it (FILE.txt).\n"
     "  --title TEXT  The board's name, also shown as text on it. Default: the\n"
     "                code file's name. At most 50 characters.\n"
+    "  --loop        Make the music repeat for as long as the board is active,\n"
+    "                with no gap at game speed 4.\n"
     "  --help        Print this page.\n";
 
 // ZZT's editor shows this many characters of a line; longer ones are hard to edit there.
@@ -61,6 +66,8 @@ struct RunState {
     std::string text;
     std::vector<std::string> lines;
     std::string title;
+    std::string code;
+    std::string looped;  // what --loop says it did
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
     OutputFile output;
@@ -137,6 +144,49 @@ void warnAboutLines(const std::vector<std::string> &lines) {
     }
 }
 
+// The code made to loop, and in report the line that says how.
+std::string loopedCode(const std::string &code, std::string &report) {
+    std::string result;
+    {
+        // Freed before a failure ends the process.
+        LoopedCode looped = loopCode(code);
+        if (!looped.made) {
+            failureMessage = looped.refusal + " Nothing was written.";
+        } else {
+            report = "Loop: each pass lasts " + std::to_string(looped.passTicks) +
+                     " ticks at game speed 4; #restart follows " + std::to_string(looped.idles) +
+                     (looped.idles == 1 ? " more idle move" : " more idle moves");
+            if (looped.restTicks > 0) {
+                report += ", and a rest of " + std::to_string(looped.restTicks) +
+                          (looped.restTicks == 1 ? " tick" : " ticks") +
+                          " ends each pass so that the next one starts on a turn of the object";
+            }
+            report += ".\n";
+            result.swap(looped.code);
+        }
+    }
+    if (!failureMessage.empty()) fail();
+    return result;
+}
+
+// The code as a text file of this system, as velmora writes it.
+std::vector<std::uint8_t> codeText(const std::string &code) {
+#ifdef _WIN32
+    const char *const lineEnd = "\r\n";
+#else
+    const char *const lineEnd = "\n";
+#endif
+    std::vector<std::uint8_t> bytes;
+    for (const char c : code) {
+        if (c == zzt::LINE_END) {
+            for (const char *end = lineEnd; *end != '\0'; ++end) bytes.push_back(static_cast<std::uint8_t>(*end));
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    return bytes;
+}
+
 void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
@@ -179,31 +229,37 @@ int runWorld(int argc, char **argv, RunState &run) {
     refuseUnreadableLines(run.lines);
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
-    run.board = musicBoard(run.title, zzt::storedCode(run.lines));
+    run.code = zzt::storedCode(run.lines);
+    if (settings.loop) run.code = loopedCode(run.code, run.looped);
+    run.board = musicBoard(run.title, run.code);
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
+    const bool text = settings.kind == OutputKind::Code;
     const DosName name = dosName(settings.output);
-    if (!name.valid) {
+    if (!name.valid && !text) {
         warn("ZZT opens only file names of 1 to 8 letters, digits or '-' before the extension; rename " +
              settings.output + " to " + name.suggestion + (world ? ".ZZT (the world name stored in it)." : ".BRD."));
     }
-    if (titleCut) {
+    if (titleCut && !text) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
     warnAboutLines(run.lines);
 
-    run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
+    run.bytes = world ? musicWorld(name.suggestion, run.board)
+                : text  ? codeText(run.code)
+                        : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
-    const std::string lineCount =
-        std::to_string(run.lines.size()) + (run.lines.size() == 1 ? " line" : " lines");
+    const auto lines = static_cast<std::size_t>(std::count(run.code.begin(), run.code.end(), zzt::LINE_END));
+    const std::string lineCount = std::to_string(lines) + (lines == 1 ? " line" : " lines");
     const std::string report =
         settings.output +
-        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
-               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
+        (world  ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
+         : text ? ": " + lineCount + " of code, as text.\n"
+                : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
         "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
-        " bytes ZZT allows.\n";
+        " bytes ZZT allows.\n" + run.looped;
     std::fputs(report.c_str(), stdout);
     return EXIT_DONE;
 }
@@ -224,6 +280,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             if (i + 1 == argc || (output ? outputGiven : parsed.titleGiven)) return CommandLine::Malformed;
             (output ? parsed.output : parsed.title) = argv[++i];
             (output ? outputGiven : parsed.titleGiven) = true;
+        } else if (same(argument, "--loop")) {
+            if (parsed.loop) return CommandLine::Malformed;
+            parsed.loop = true;
         } else if (argument[0] == '-' && argument[1] != '\0') {
             return CommandLine::Malformed;  // an unknown option
         } else {
@@ -238,6 +297,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         parsed.kind = OutputKind::World;
     } else if (extension == ".brd") {
         parsed.kind = OutputKind::Board;
+    } else if (extension == ".txt") {
+        parsed.kind = OutputKind::Code;
     } else {
         return CommandLine::Malformed;
     }

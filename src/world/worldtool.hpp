@@ -9,7 +9,7 @@
 
 namespace world {
 
-enum class OutputKind { World, Board };
+enum class OutputKind { World, Board, Code };  // .zzt, .brd, and .txt: the code as text
 
 // What the command line asks for.
 struct Settings {
@@ -18,12 +18,13 @@ struct Settings {
     OutputKind kind = OutputKind::World;
     bool titleGiven = false;
     std::string title;   // as given, before any cut
+    bool loop = false;   // --loop: the code repeats for as long as the board is active
 };
 
 enum class CommandLine { Run, Help, Malformed };
 
-// Checks the whole command line without touching any file: one input, "-o FILE" with a .zzt
-// or .brd name (any case), at most one "--title TEXT". The word after -o or --title is always
+// Checks the whole command line without touching any file: one input, "-o FILE" with a .zzt,
+// .brd or .txt name (any case), at most one "--title TEXT", at most one --loop. The word after -o or --title is always
 // its value; --help anywhere asks for the usage text. Fills settings only for Run.
 CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
 

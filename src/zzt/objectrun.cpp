@@ -126,7 +126,7 @@ bool checkMusicCode(const std::string &code, RefusedLine &refused) {
     return true;
 }
 
-MusicObject::MusicObject(std::string code) : code(std::move(code)) {}
+MusicObject::MusicObject(std::string code, std::uint64_t restarts) : code(std::move(code)), restartsLeft(restarts) {}
 
 bool MusicObject::dueOn(std::uint16_t currentTick) const {
     return stepCycle != 0 && currentTick % stepCycle == MUSIC_OBJECT_STAT % stepCycle;
@@ -159,7 +159,18 @@ MusicObject::Turn MusicObject::runTurn(SoundQueue &queue) {
                 if (statement.cycle >= 1) stepCycle = statement.cycle;
                 break;
             case Statement::End: current = State::Halted; break;
-            case Statement::Restart: current = State::Restarted; break;
+            case Statement::Restart:
+                // A command like any other: the code that runs from byte 0 in the same turn
+                // shares the turn's command limit with it.
+                ++commands;
+                if (restartsLeft == 0) {
+                    current = State::Restarted;
+                } else {
+                    --restartsLeft;
+                    ++restarted;
+                    instruction = 0;
+                }
+                break;
             case Statement::Idle: return turn;
             case Statement::Skipped: break;
             // Checked code has none; ZZT would stop the turn to show a message or an error.
