@@ -12,6 +12,7 @@
 #include "outputfile.hpp"
 #include "world/intoworld.hpp"
 #include "world/musicloop.hpp"
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
@@ -80,8 +81,8 @@ struct RunState {
     Settings settings;
     std::string text;
     std::vector<std::string> lines;
+    std::string code;  // the lines as an object stores them
     std::string title;
-    std::string code;    // as stored, for --loop
     std::string looped;  // what --loop did, as the report says it
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
@@ -105,30 +106,29 @@ void releaseRun() {
 
 void warn(const std::string &message) { std::fprintf(stderr, "Warning: %s\n", message.c_str()); }
 
-// Refuses code that ZZT cannot run as written: a #play line that it would play only in part.
-// Nothing has been written yet.
-void refuseUnreadableLines(const std::vector<std::string> &lines) {
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        std::size_t length = 0;
-        switch (zzt::playLineFit(lines[number - 1], &length)) {
-            case zzt::PlayLineFit::NotPlay:
-            case zzt::PlayLineFit::Whole: continue;
-            case zzt::PlayLineFit::TooLong:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
-                                 " characters after the command word; ZZT reads only " +
-                                 std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
-                break;
-            case zzt::PlayLineFit::TooManyEvents:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + " notes, rests and drums; ZZT keeps the first " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                                 " and the code of the next without its duration, which puts the line queued after "
-                                 "it out of step.";
-                break;
-        }
-        failureMessage += " Nothing was written: split the line into shorter #play lines.";
-        fail();
+// Refuses code that ZZT cannot run as written: a #play, however ZZT reaches it, that it would
+// play only in part. Nothing has been written yet.
+void refuseUnreadablePlays(const std::string &code) {
+    zzt::CutPlay cut;
+    if (!zzt::firstCutPlay(code, cut)) return;
+    failureMessage = "Line " + std::to_string(cut.line);
+    switch (cut.fit) {
+        case zzt::PlayLineFit::NotPlay:
+        case zzt::PlayLineFit::Whole: return;
+        case zzt::PlayLineFit::TooLong:
+            failureMessage += " is a #play line of " + std::to_string(cut.textLength) +
+                             " characters after the command word; ZZT reads only " +
+                             std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
+            break;
+        case zzt::PlayLineFit::TooManyEvents:
+            failureMessage += " is a #play line of more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " notes, rests and drums; ZZT keeps the first " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " and the code of the next without its duration, which puts the line queued after "
+                             "it out of step.";
+            break;
     }
+    failureMessage += " Nothing was written: split the line into shorter #play lines.";
+    fail();
 }
 
 void refuseOversizedBoard(const zzt::Board &board) {
@@ -142,26 +142,43 @@ void refuseOversizedBoard(const zzt::Board &board) {
     }
 }
 
-// Lines that ZZT keeps but the author should know about: the first of each kind.
-void warnAboutLines(const std::vector<std::string> &lines) {
-    bool longWarned = false;
-    bool textWarned = false;
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
+// Lines that ZZT keeps but the author should know about: the first of each kind, in the order
+// of their lines. Text is found as ZZT reads the code, also where it follows a NUL byte or a
+// move on its line.
+void warnAboutLines(const std::vector<std::string> &lines, const std::string &code) {
+    std::size_t longLine = 0;  // 0: none
+    std::string longWarning;
+    for (std::size_t number = 1; number <= lines.size() && longLine == 0; ++number) {
         const std::string &line = lines[number - 1];
-        if (!longWarned && line.size() > EDITOR_LINE_WIDTH) {
-            longWarned = true;
-            warn("line " + std::to_string(number) + " is " + std::to_string(line.size()) +
-                 " characters long (the first such line). It is kept whole, but ZZT's editor shows only " +
-                 std::to_string(EDITOR_LINE_WIDTH) + " characters of a line and cuts lines longer than " +
-                 std::to_string(EDITOR_LINE_LIMIT) + " when the object is opened.");
-        }
-        if (!textWarned && zzt::classifyLine(line) == zzt::LineKind::Text) {
-            textWarned = true;
-            warn("line " + std::to_string(number) + " is text that ZZT shows as a message: \"" + line +
-                 "\" (the first such line). If this is velmora's screen output, write the code alone with "
-                 "velmora ... -o FILE.");
-        }
+        if (line.size() <= EDITOR_LINE_WIDTH) continue;
+        longLine = number;
+        longWarning = "line " + std::to_string(number) + " is " + std::to_string(line.size()) +
+                      " characters long (the first such line). It is kept whole, but ZZT's editor shows only " +
+                      std::to_string(EDITOR_LINE_WIDTH) + " characters of a line and cuts lines longer than " +
+                      std::to_string(EDITOR_LINE_LIMIT) + " when the object is opened.";
     }
+    std::size_t textLine = 0;
+    std::string textWarning;
+    for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+        if (placed.statement.kind != zzt::LineKind::Text) continue;
+        textLine = std::size_t(placed.line);
+        const std::string number = std::to_string(placed.line);
+        const std::string line = "\"" + zzt::visibleText(zzt::codeLine(code, placed.lineStart)) + "\"";
+        if (placed.statement.start == placed.lineStart) {
+            textWarning = "line " + number + " is text that ZZT shows as a message: " + line +
+                          " (the first such line). If this is velmora's screen output, write the code alone with "
+                          "velmora ... -o FILE.";
+        } else {
+            textWarning = "line " + number + " holds text that ZZT shows as a message after " +
+                          (zzt::afterNul(code, placed) ? "a NUL byte, which ends a line for ZZT: " : "a move: ") +
+                          line + " (the first such line).";
+        }
+        break;
+    }
+    const bool textFirst = textLine != 0 && (longLine == 0 || textLine < longLine);
+    if (textFirst) warn(textWarning);
+    if (longLine != 0) warn(longWarning);
+    if (textLine != 0 && !textFirst) warn(textWarning);
 }
 
 void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
@@ -381,7 +398,7 @@ void packIntoWorld(RunState &run) {
                          "velmora --fast or one channel only, or put it on a board with more room.";
         fail();
     }
-    warnAboutLines(run.lines);
+    warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
     std::error_code different;
@@ -408,7 +425,7 @@ void packNewFile(RunState &run) {
     const Settings &settings = run.settings;
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
-    run.board = musicBoard(run.title, zzt::storedCode(run.lines));
+    run.board = musicBoard(run.title, run.code);
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
@@ -422,7 +439,7 @@ void packNewFile(RunState &run) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
-    warnAboutLines(run.lines);
+    warnAboutLines(run.lines, run.code);
 
     run.bytes = world ? musicWorld(name.suggestion, run.board)
                 : text  ? codeText(run.lines)
@@ -464,10 +481,11 @@ int runWorld(int argc, char **argv, RunState &run) {
     }
     run.lines = zzt::splitLines(run.text);
     std::string().swap(run.text);
-    refuseUnreadableLines(run.lines);
+    run.code = zzt::storedCode(run.lines);
+    refuseUnreadablePlays(run.code);
     if (settings.loop) {
-        run.code = zzt::storedCode(run.lines);
         run.lines = zzt::splitLines(loopedCode(run.code, run.looped));
+        run.code = zzt::storedCode(run.lines);
     }
     if (settings.task == Task::Into) {
         packIntoWorld(run);

@@ -7,6 +7,8 @@
 #include "support.hpp"
 #include "zzt/ooptext.hpp"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string code(const std::string &text) { return zzt::storedCode(zzt::splitLines(text)); }
@@ -65,6 +67,15 @@ TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
         {"loop", "#play c\n/i\n#restart\n", 4, {0, 6, 1, 0, 0, 0, true}},
         // A line without events is neither played nor dropped.
         {"empty line", "#play\n#play  z\n", 4, {0, 0, 0, 0, 0, 0, false}},
+        // A NUL ends the text of #play: the c and the d sound on ticks 1 and 2, and reading
+        // goes on after the NUL with a comment, "'ef", not with the notes e and f. The code
+        // runs out on tick 0, and the queue on tick 3.
+        {"NUL in a #play line", "#play cd\0'ef\n"s, 4, {0, 3, 1, 0, 0, 0, false}},
+        // A NUL where a statement begins halts the object on the spot: nothing is queued.
+        {"NUL at a line's start", "\0#play c\n"s, 4, {0, 0, 0, 0, 0, 0, false}},
+        // After the comment's NUL the #play runs: one tick of c.
+        {"NUL after a comment", "'x\0#play c\n"s, 4, {0, 2, 1, 0, 0, 0, false}},
+        {"then and spaces", "#then play c\n#  play d\n", 4, {0, 3, 2, 0, 0, 0, false}},
     };
     for (const Case &c : cases) {
         const preview::Summary s = preview::runPass(code(c.text), c.speed, false).summary;
@@ -218,16 +229,18 @@ TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
 }
 
 // #restart is a command like any other: with the code that follows it from byte 0 it counts
-// towards the turn's 33. "#play c" and "#restart" alternate, so the first turn (tick 0) ends
-// after its 17th #play, the 33rd command, and the remaining 3 passes run on the next turn,
-// 3 game ticks later with ZZT's default cycle 3: tick 6. The queue holds 20 one-tick notes
-// by then, played back to back from tick 1 to 20.
+// towards the turn's 33. Each pass here is 3 commands, so the first turn (tick 0) ends right
+// after its 11th #restart, the 33rd command, having queued 11 one-tick notes: ticks 1 to 11,
+// dry from 12. The next turn comes 9 game ticks later, on tick 18, and runs the other 9
+// passes, their notes on ticks 19 to 27: one gap, of ticks 12 to 18.
 TEST(PreviewRun, RestartCountsTowardsTheCommandLimit) {
-    const preview::Summary summary = preview::runPass(code("#play c\n#restart\n"), 4, false, 20).summary;
+    const preview::Summary summary = preview::runPass(code("#cycle 9\n#play c\n#restart\n"), 4, false, 20).summary;
     EXPECT_EQ(summary.passes, 20u);
     EXPECT_EQ(summary.linesPlayed, 20u);
-    EXPECT_EQ(summary.lastTurn, 6u);
-    EXPECT_EQ(summary.ticks, 21u);
+    EXPECT_EQ(summary.lastTurn, 18u);
+    EXPECT_EQ(summary.gaps, 1u);
+    EXPECT_EQ(summary.gapTicks, 7u);
+    EXPECT_EQ(summary.ticks, 28u);
 }
 
 }  // namespace

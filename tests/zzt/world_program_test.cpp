@@ -613,6 +613,16 @@ TEST(WorldProgram, APlayLineLongerThanZztReadsIsRefusedByItsNumber) {
         {"128 events", "#play " + std::string(127, 'x') + "9", tooMany},
         {"128 events among characters ZZT skips", "#play t" + std::string(64, 'c') + " q. " + std::string(64, 'd'), tooMany},
         {"another command may be longer", "#cycle " + std::string(300, '4'), nullptr},
+        // Every way ZZT reaches its play command.
+        {"spaces after the #", "# play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"then", "#then play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"if", "#if alive play " + std::string(127, 'x') + "9", tooMany},
+        {"if then", "#if not blocked n then play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"try", "#try rnd play " + std::string(127, 'x') + "9", tooMany},
+        // A NUL ends a line for ZZT: a comment before it does not hide the #play after it,
+        // and the text of a #play ends at it.
+        {"after a NUL", "'note" + std::string(1, '\0') + "#play " + std::string(127, 'x') + "9", tooMany},
+        {"cut by a NUL", "#play " + std::string(127, 'x') + std::string(1, '\0') + "'" + std::string(200, 'c'), nullptr},
     };
     for (const Case &c : cases) {
         const std::string text = "#cycle 4\n" + c.line + "\n/i\n";
@@ -654,6 +664,14 @@ TEST(WorldProgram, LongLinesAndTextLinesAreKeptWithAWarningOnTheFirst) {
          "Warning: line 3 is text that ZZT shows as a message: \" #play c\" (the first such line). If this is "
          "velmora's screen output, write the code alone with velmora ... -o FILE.\n"},
         {"every other kind of line is code", "@music\n'comment\n:label\n\n?i\n/i\n#end\n", ""},
+        // ZZT reads on after a NUL as at a line's start, and after a move right after it; the
+        // warning shows the NUL.
+        {"text after a NUL", "#cycle 4\n#play cd" + std::string(1, '\0') + "ef\n",
+         "Warning: line 2 holds text that ZZT shows as a message after a NUL byte, which ends a line for ZZT: "
+         "\"#play cd<NUL>ef\" (the first such line).\n"},
+        {"a comment after a NUL", "'note" + std::string(1, '\0') + "#play c\n", ""},
+        {"text after a move", "/i hello\n",
+         "Warning: line 1 holds text that ZZT shows as a message after a move: \"/i hello\" (the first such line).\n"},
     };
     for (const Case &c : cases) {
         writeBytes("warnings/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
