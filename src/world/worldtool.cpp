@@ -91,6 +91,9 @@ struct RunState {
     std::vector<std::uint8_t> worldBytes;
     zzt::StoredWorld world;
     OutputFile backup;
+    bool backupWanted = false;  // -o names the world itself
+    std::string backupPath;
+    std::string report;
 };
 std::unique_ptr<RunState> state;
 
@@ -181,19 +184,21 @@ void warnAboutLines(const std::vector<std::string> &lines, const std::string &co
     if (textLine != 0 && !textFirst) warn(textWarning);
 }
 
-void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
+// what names the file in messages: "output file", or "backup".
+void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes,
+                 const char *what = "output file") {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         failureMessage = "Could not write " + path + ": it is a directory.";
         fail();
     }
     if (!output.open(path)) {
-        failureMessage = "Could not create the output file " + path + ".";
+        failureMessage = std::string("Could not create the ") + what + " " + path + ".";
         fail();
     }
     output.write(bytes.data(), bytes.size());
     if (!output.commit()) {
-        failureMessage = "Could not write the output file " + path + " (is the disk full?); nothing was written.";
+        failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
 }
@@ -256,28 +261,31 @@ bool parseTile(const std::string &text, int &x, int &y) {
     return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT;
 }
 
+// The steps on an existing world below give a refusal as false, with failureMessage set, so
+// that their own locals are gone before the run ends in fail().
+
 // Reads the world of --into or --boards, refusing one that cannot be read or is a saved game.
-void readWorld(RunState &run) {
+bool readWorld(RunState &run) {
     const std::string &path = run.settings.world;
-    std::string bytes;
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, bytes)) {
+    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, run.text)) {
         failureMessage = "Could not read the world file " + path + ".";
-        fail();
+        return false;
     }
-    run.worldBytes.assign(bytes.begin(), bytes.end());
-    std::string().swap(bytes);
+    run.worldBytes.assign(run.text.begin(), run.text.end());
+    std::string().swap(run.text);
     const zzt::WorldReading reading = zzt::readStoredWorld(run.worldBytes, run.world);
     if (reading.problem != zzt::WorldProblem::None) {
         failureMessage = readingRefusal(path, reading);
-        fail();
+        return false;
     }
     if (run.world.savedGame()) {
         failureMessage = path + " is a saved game (its saved-game flag is set), not a world to edit: ZZT's editor "
                                 "refuses it too. Nothing was written: add the music to the world the game was saved "
                                 "from.";
-        fail();
+        return false;
     }
+    return true;
 }
 
 // The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
@@ -288,7 +296,7 @@ std::string backupPath(const std::string &path) {
     return std::filesystem::path(path).replace_extension(lower ? ".bak" : ".BAK").string();
 }
 
-// Where the music object goes on the board, and what it replaces; refuses what cannot be done.
+// Where the music object went on the board.
 struct Placement {
     int x = 0;
     int y = 0;
@@ -296,11 +304,13 @@ struct Placement {
     bool replaced = false;  // an object of that name had its code replaced
 };
 
-Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code) {
+// Puts the code on the board: into the object of that name with --replace, else into a new
+// object on a free tile.
+bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code,
+                Placement &placement) {
     const std::string where = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::string label = "B" + where.substr(1);
     const std::string named = "@" + settings.objectName;
-    Placement placement;
     const std::vector<std::size_t> existing = objectsNamed(board, settings.objectName);
     if (!existing.empty()) {
         zzt::StoredStat &stat = board.stats[existing[0]];
@@ -309,47 +319,45 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
                              "," + std::to_string(stat.y()) +
                              ". Nothing was written: give --replace to replace its code, or --name NAME for another "
                              "object.";
-            fail();
+            return false;
         }
         // Replacing code that other stats run too would change what they do.
         if (existing.size() > 1 || stat.codeLength() < 0) {
-            failureMessage = label + " holds " + std::to_string(existing.size()) +
-                             " objects that run the code of " + named +
-                             " (bound with #bind); replacing it would change them all. Nothing was written.";
-            fail();
+            failureMessage = label + " holds " + std::to_string(existing.size()) + " objects that run the code of " +
+                             named + " (bound with #bind); replacing it would change them all. Nothing was written.";
+            return false;
         }
         stat.setCode(code);
         placement.x = stat.x();
         placement.y = stat.y();
         placement.replaced = true;
-        return placement;
+        return true;
     }
 
     if (board.stats.size() >= zzt::STAT_LIMIT) {
-        failureMessage = label + " already holds " + std::to_string(board.stats.size()) + " stats, the player included; ZZT holds at most " +
-                         std::to_string(zzt::STAT_LIMIT) +
-                         ", so the music object would be 1 too many. Nothing was written: remove an object or a creature "
-                         "there, or put the music on another board.";
-        fail();
+        failureMessage = label + " already holds " + std::to_string(board.stats.size()) +
+                         " stats, the player included; ZZT holds at most " + std::to_string(zzt::STAT_LIMIT) +
+                         ", so the music object would be 1 too many. Nothing was written: remove an object or a "
+                         "creature there, or put the music on another board.";
+        return false;
     }
     if (settings.atGiven) {
         placement.x = settings.atX;
         placement.y = settings.atY;
         if (!freeTile(board, placement.x, placement.y)) {
             const zzt::Tile &tile = board.at(placement.x, placement.y);
-            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) +
-                             " of " + where + " is not empty: it holds element " +
-                             std::to_string(tile.element) +
+            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) + " of " +
+                             where + " is not empty: it holds element " + std::to_string(tile.element) +
                              (tile.element == zzt::EMPTY ? " and a stat stands on it" : "") +
                              ". Nothing was written: name an empty tile with --at X,Y, or leave --at out.";
-            fail();
+            return false;
         }
     } else {
         placement.chosen = true;
         if (!quietTile(board, placement.x, placement.y)) {
             failureMessage = label + " has no empty tile for the music object. Nothing was written: make room for it, "
                                      "or put the music on another board.";
-            fail();
+            return false;
         }
     }
     zzt::Stat object;
@@ -358,37 +366,40 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
     object.cycle = OBJECT_CYCLE;
     object.p1 = DOUBLE_NOTE;
     object.under = board.at(placement.x, placement.y);  // the empty tile, its colour as it was
+    object.code = code;
     std::vector<std::uint8_t> record;
     zzt::appendStat(record, object);
     zzt::StoredStat stat;
-    std::copy(record.begin(), record.end(), stat.record.begin());
-    stat.setCode(code);
+    std::copy(record.begin(), record.begin() + zzt::STAT_SIZE, stat.record.begin());
+    stat.code = code;
     board.stats.push_back(stat);
     board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
-    return placement;
+    return true;
 }
 
-int listBoards(RunState &run) {
-    readWorld(run);
-    const std::string list = boardList(run.world, run.settings.objectName);
-    std::fputs(list.c_str(), stdout);
-    return EXIT_DONE;
+bool listBoards(RunState &run) {
+    if (!readWorld(run)) return false;
+    std::fputs(boardList(run.world, run.settings.objectName).c_str(), stdout);
+    return true;
 }
 
-void packIntoWorld(RunState &run) {
+// Adds the code to the world read, leaving the bytes to write, the report and whether a backup
+// is to be made in run.
+bool addToWorld(RunState &run) {
     const Settings &settings = run.settings;
-    readWorld(run);
+    if (!readWorld(run)) return false;
     if (!settings.boardGiven) {
         failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
                          "The boards of " + settings.world + " are:\n" + boardList(run.world, settings.objectName);
         failureMessage.pop_back();
-        fail();
+        return false;
     }
     std::size_t number = 0;
-    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) fail();
+    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) return false;
     zzt::StoredBoard &board = run.world.boards[number];
     const std::string code = namedCode(settings.objectName, run.lines);
-    const Placement placement = placeMusic(settings, board, number, code);
+    Placement placement;
+    if (!placeMusic(settings, board, number, code, placement)) return false;
     const std::string label = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::size_t size = board.recordSize();
     if (size > zzt::BOARD_LIMIT) {
@@ -396,29 +407,45 @@ void packIntoWorld(RunState &run) {
                          std::to_string(size - zzt::BOARD_LIMIT) + " more than the " + std::to_string(zzt::BOARD_LIMIT) +
                          " ZZT holds. Nothing was written: make the code shorter, for instance by converting with "
                          "velmora --fast or one channel only, or put it on a board with more room.";
-        fail();
+        return false;
+    }
+
+    // ZZT started with a world reloads it by the name stored in it when P is pressed.
+    const std::string storedName = run.world.name();
+    const DosName outputName = dosName(settings.output);
+    if (storedName.empty()) {
+        warn("the world has no stored name, so ZZT started with it cannot reload it when P is pressed on its title "
+             "screen: save the world once in ZZT's editor, which stores the file's name.");
+    } else if (!outputName.valid || outputName.suggestion != storedName) {
+        warn("the world's stored name is " + storedName + ": ZZT started with this world reloads " + storedName +
+             ".ZZT when P is pressed on its title screen. Rename " + settings.output + " to " + storedName +
+             ".ZZT, or save the world once in ZZT's editor, which stores the file's name.");
     }
     warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
     std::error_code different;
-    const bool sameWorld = std::filesystem::equivalent(settings.world, settings.output, different);
-    const std::string backup = backupPath(settings.output);
-    // The backup first: then whatever fails, the world is still there under one of the names.
-    if (sameWorld) writeOutput(run.backup, backup, run.worldBytes);
-    writeOutput(run.output, settings.output, run.bytes);
-
+    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
+    run.backupPath = backupPath(settings.output);
     const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
     const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
-    const std::string report = settings.output + ": " + label + " plays " + std::to_string(lineCount) + " lines of code in the object @" +
-             settings.objectName +
-             (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
-              : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
-                                 : ", put at " + at + ".") +
-             "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
-             " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
-             " stats.\n" + (sameWorld ? "The world as it was is kept as " + backup + ".\n" : "");
-    std::fputs(report.c_str(), stdout);
+    run.report = settings.output + ": " + label + " plays " + std::to_string(lineCount) +
+                 " lines of code in the object @" + settings.objectName +
+                 (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
+                  : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
+                                     : ", put at " + at + ".") +
+                 "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
+                 " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
+                 " stats.\n" + (run.backupWanted ? "The world as it was is kept as " + run.backupPath + ".\n" : "");
+    return true;
+}
+
+void packIntoWorld(RunState &run) {
+    if (!addToWorld(run)) fail();
+    // The backup first: then whatever fails, the world is still there under one of the names.
+    if (run.backupWanted) writeOutput(run.backup, run.backupPath, run.worldBytes, "backup");
+    writeOutput(run.output, run.settings.output, run.bytes);
+    std::fputs(run.report.c_str(), stdout);
 }
 
 void packNewFile(RunState &run) {
@@ -464,7 +491,10 @@ int runWorld(int argc, char **argv, RunState &run) {
         case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
         case CommandLine::Run: break;
     }
-    if (settings.task == Task::Boards) return listBoards(run);
+    if (settings.task == Task::Boards) {
+        if (!listBoards(run)) fail();
+        return EXIT_DONE;
+    }
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
     // the world over it would destroy the code.
