@@ -1536,4 +1536,33 @@ TEST(WorldInto, AFullDiskLeavesTheWorldUntouched) {
     EXPECT_GT(readFile(world).size(), original.size() + 10);
 }
 
+TEST(WorldInto, TheObjectIsNamedByItsFirstLine) {
+    const std::string directory = freshDirectory("named");
+    const std::string original = worldBytes(richWorld());
+    writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string code;  // as the object stores it
+    };
+    const Case cases[] = {
+        {"music by default", "#end\n", {}, "@music\r#end\r"},
+        {"another name", "#end\n", {"--name", "Theme_2"}, "@Theme_2\r#end\r"},
+        // A name of the code's own would hide the one --replace looks for.
+        {"the code's own name gives way", "@tune\n#end\n", {}, "@music\r#end\r"},
+        {"a name later on stays", "#end\n@tune\n", {}, "@music\r#end\r@tune\r"},
+    };
+    for (const Case &c : cases) {
+        writeBytes("named/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        std::vector<std::string> arguments = {"code.txt", "--into", "game.zzt", "--board", "2", "-o", "game.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World after = readWorld(readFile(directory + "/game.zzt"));
+        EXPECT_EQ(after.boards[2].stats.back().code, c.code) << c.name;
+        writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
+}
+
 }  // namespace
