@@ -41,6 +41,8 @@ const char *const USAGE_TEXT =
     "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
     "             write no WAV file. Cannot be combined with -o, --roll, --speed or\n"
     "             --start.\n"
+    "  --passes N Play N passes (1 to 99) of code that loops (#restart), as ZZT\n"
+    "             repeats it, into the summary and the WAV file. Without it, 1.\n"
     "  --help     Print this page.\n"
     "Without -o, --roll or --speeds only the summary is printed. Its figures, and\n"
     "those of the table, are ranges over all 100 start values.\n";
@@ -139,6 +141,14 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
     return nullptr;
 }
 
+// Code that does not loop plays once in ZZT, whatever the command line asks.
+const char *refuseMorePasses(const Settings &settings, bool loops) {
+    if (settings.passes == 1 || loops) return nullptr;
+    return failed("--passes " + std::to_string(settings.passes) +
+                  " needs code that loops, and this code does not: it ends with #end or its last line. "
+                  "velmora-world --loop writes code that loops.");
+}
+
 // Everything the run holds lives here and is freed when it returns: null when the run is
 // complete, else the message of the failure. No partial WAV is left behind.
 const char *runPreview(const Settings &settings) {
@@ -157,6 +167,7 @@ const char *runPreview(const Settings &settings) {
     }
     warnAboutCutPlayLines(code);
 
+    const auto passes = static_cast<std::uint64_t>(settings.passes);
     if (settings.allSpeeds) {
         // Speeds whose game ticks take the same fixed number of timer ticks, at every phase of
         // the DOS clock (all but 3), play alike: each such group is played once.
@@ -168,14 +179,16 @@ const char *runPreview(const Settings &settings) {
                 speeds.push_back(speeds.back());
                 speeds.back().speed = speed;
             } else {
-                speeds.push_back(startRanges(code, speed));
+                speeds.push_back(startRanges(code, speed, passes));
             }
         }
+        if (const char *failure = refuseMorePasses(settings, speeds.front().loops)) return failure;
         std::fputs(speedsTable(speeds).c_str(), stdout);
         return nullptr;
     }
     const bool record = settings.output != nullptr || settings.roll != nullptr;
-    const Pass pass = runPass(code, settings.speed, record, {static_cast<std::uint16_t>(settings.start), 0});
+    const Pass pass = runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
+    if (const char *failure = refuseMorePasses(settings, pass.summary.loops)) return failure;
     if (settings.roll != nullptr) {
         if (const char *failure = checkRoll(settings, pass)) return failure;
     }
@@ -185,8 +198,8 @@ const char *runPreview(const Settings &settings) {
     if (settings.roll != nullptr) {
         if (const char *failure = writeRoll(settings, pass)) return failure;
     }
-    const bool onePass = record || settings.startGiven;
-    std::fputs(summaryText(startRanges(code, settings.speed), onePass ? &pass.summary : nullptr, settings.start).c_str(),
+    const bool showPlayed = record || settings.startGiven;
+    std::fputs(summaryText(startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
                stdout);
     return nullptr;
 }
@@ -199,6 +212,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     }
     Settings parsed;
     bool speedGiven = false;
+    bool passesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         if (same(argument, "-o")) {
@@ -222,6 +236,17 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             if (!digits) return CommandLine::Malformed;
             parsed.start = std::atoi(value);
             parsed.startGiven = true;
+        } else if (same(argument, "--passes")) {
+            if (i + 1 == argc || passesGiven) return CommandLine::Malformed;
+            const char *value = argv[++i];
+            int passes = 0;
+            for (const char *digit = value; *digit != '\0'; ++digit) {
+                if (*digit < '0' || *digit > '9' || passes > PASS_LIMIT) return CommandLine::Malformed;
+                passes = passes * 10 + (*digit - '0');
+            }
+            if (passes < 1 || passes > PASS_LIMIT) return CommandLine::Malformed;
+            parsed.passes = passes;
+            passesGiven = true;
         } else if (same(argument, "--speeds")) {
             if (parsed.allSpeeds) return CommandLine::Malformed;
             parsed.allSpeeds = true;

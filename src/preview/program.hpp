@@ -16,7 +16,10 @@ struct Settings {
     int start = 0;                 // --start: CurrentTick's start value for the WAV and the roll
     bool startGiven = false;
     bool allSpeeds = false;        // --speeds: the table for speeds 1 to 8
+    int passes = 1;                // --passes: 1 to PASS_LIMIT, more than 1 only for code that loops
 };
+
+constexpr int PASS_LIMIT = 99;
 
 enum class CommandLine { Run, Help, Malformed };
 

@@ -27,6 +27,7 @@ struct Trajectory {
     std::vector<Entry> entries;
     std::uint64_t end = 0;  // the play time
     bool loops = false;
+    std::uint64_t passes = 1;
     std::uint64_t played = 0;
     std::uint64_t dropped = 0;
     std::uint64_t gaps = 0;
@@ -54,6 +55,7 @@ Trajectory playWhole(Playback &playback) {
     }
     trajectory.end = playback.pass().summary.ticks;
     trajectory.loops = playback.pass().summary.loops;
+    trajectory.passes = playback.pass().summary.passes;
     return trajectory;
 }
 
@@ -69,6 +71,7 @@ public:
         ranges.gaps.take(trajectory.gaps);
         ranges.gapTicks.take(trajectory.gapTicks);
         ranges.loops = trajectory.loops;
+        ranges.passes = trajectory.passes;
         if (differingTurns != 0) ranges.soundsTheSame = false;
     }
 
@@ -122,9 +125,10 @@ std::vector<Change> clockChanges(std::uint64_t looked) {
 // Every phase at speed 3 for one start value, from the pass at phase 0 (the trajectory),
 // walking the phases upwards through the changes up to the tick `looked`. False when a pass
 // outlasted it; longest is then the longest pass met.
-bool walkPhases(const std::string &code, std::uint16_t startValue, Trajectory trajectory, const std::vector<Change> &changes,
-                std::uint64_t looked, std::uint64_t &longest, Tally &tally, std::size_t differing, Ranges &ranges) {
-    Playback playback(code, VARYING_SPEED, {startValue, 0}, false);
+bool walkPhases(const std::string &code, std::uint64_t passes, std::uint16_t startValue, Trajectory trajectory,
+                const std::vector<Change> &changes, std::uint64_t looked, std::uint64_t &longest, Tally &tally,
+                std::size_t differing, Ranges &ranges) {
+    Playback playback(code, VARYING_SPEED, {startValue, 0}, false, passes);
     const Playback::State initial = playback.state();
     std::vector<Entry> patch;
     for (const Change &change : changes) {
@@ -188,7 +192,7 @@ int startClasses(const std::string &code) {
     return int(std::min<std::uint64_t>(period, START_VALUES));
 }
 
-Ranges startRanges(const std::string &code, int speed) {
+Ranges startRanges(const std::string &code, int speed, std::uint64_t passes) {
     Ranges ranges;
     ranges.speed = speed;
     Tally tally(ranges);
@@ -197,7 +201,7 @@ Ranges startRanges(const std::string &code, int speed) {
     std::vector<Change> changes;
     for (int start = 0; start < classes; ++start) {
         const auto startValue = static_cast<std::uint16_t>(start);
-        Playback playback(code, speed, {startValue, 0}, false);
+        Playback playback(code, speed, {startValue, 0}, false, passes);
         Trajectory trajectory = playWhole(playback);
         ++ranges.passesPlayed;
         const std::size_t differing = tally.differing(trajectory);
@@ -212,7 +216,7 @@ Ranges startRanges(const std::string &code, int speed) {
                 changes = clockChanges(looked);
             }
             std::uint64_t longest = 0;
-            if (walkPhases(code, startValue, trajectory, changes, looked, longest, tally, differing, ranges)) break;
+            if (walkPhases(code, passes, startValue, trajectory, changes, looked, longest, tally, differing, ranges)) break;
             const std::uint64_t passes = ranges.passesPlayed;
             ranges = before;
             ranges.passesPlayed = passes;

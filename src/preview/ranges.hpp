@@ -42,14 +42,16 @@ struct Ranges {
     Range gaps;      // gaps
     Range gapTicks;  // their total time
     bool loops = false;
+    std::uint64_t passes = 1;  // passes played, as in Summary
     // Every start queues and drops the same lines, with the same gaps between them: from its
     // first note on, the speaker does the same. Only the wait before the first note differs.
     bool soundsTheSame = true;
     std::uint64_t passesPlayed = 0;  // whole passes and replays of parts of one, for the record
 };
 
-// code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED.
-Ranges startRanges(const std::string &code, int speed);
+// code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED; passes as
+// for runPass.
+Ranges startRanges(const std::string &code, int speed, std::uint64_t passes = 1);
 
 // The start values whose passes can differ: with period D as above, 0 to D - 1 (at most
 // 100); 100 when start values must each be played.

@@ -18,9 +18,10 @@ bool Playback::State::sameFuture(const State &other) const {
            (!inGap || dryFrom == other.dryFrom);
 }
 
-Playback::Playback(const std::string &code, int speed, Start start, bool record)
-    : object(code), now(zzt::GameClock(speed, start.clockPhase)), record(record) {
+Playback::Playback(const std::string &code, int speed, Start start, bool record, std::uint64_t passes)
+    : object(code, passes - 1), now(zzt::GameClock(speed, start.clockPhase)), record(record) {
     now.currentTick = start.currentTick;
+    now.place = object.place();
     result.summary.speed = speed;
 }
 
@@ -46,6 +47,7 @@ bool Playback::step() {
         now.currentTick = static_cast<std::uint16_t>(now.currentTick % zzt::CURRENT_TICK_WRAP + 1);
         if (object.dueOn(now.currentTick)) {
             const zzt::MusicObject::Turn turn = object.runTurn(now.queue);
+            summary.lastTurn = tick;
             turned = true;
             lastTurn = TurnRecord();
             lastTurn.tick = tick;
@@ -80,14 +82,15 @@ bool Playback::step() {
     }
     if (object.state() != zzt::MusicObject::State::Running && !now.queue.playing()) {
         summary.ticks = tick;
-        summary.loops = object.state() == zzt::MusicObject::State::Restarted;
+        summary.loops = object.state() == zzt::MusicObject::State::Restarted || object.restartsDone() > 0;
+        summary.passes = object.restartsDone() + 1;
         finished = true;
     }
     return turned;
 }
 
-Pass runPass(const std::string &code, int speed, bool record, Start start) {
-    Playback playback(code, speed, start, record);
+Pass runPass(const std::string &code, int speed, bool record, std::uint64_t passes, Start start) {
+    Playback playback(code, speed, start, record, passes);
     while (!playback.over()) playback.step();
     return playback.pass();
 }

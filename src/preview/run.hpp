@@ -1,9 +1,12 @@
-// One pass of a music object's code through ZZT's game loop, tick by tick, at one game speed.
+// A music object's code through ZZT's game loop, tick by tick, at one game speed, for one
+// pass or for several of code that loops.
 //
 // Each sound-timer tick, from tick 0: first the timer interrupt's playback step, then, if a
 // game tick begins on this tick, CurrentTick goes up (start value + 1 on the first game tick)
-// and the object, stat 1, takes its turn when it is due. The pass ends once the object has
-// stopped (#end, the end of its code, or #restart) and the queue has played out.
+// and the object, stat 1, takes its turn when it is due. A pass ends at #end, at the end of
+// the code or at #restart; the next pass, if one is asked for, starts from byte 0 in the same
+// turn, as ZZT's #restart does. The run ends once the object has stopped and the queue has
+// played out.
 //
 // ZZT leaves two things to chance each time play starts: CurrentTick's start value, 0 to 99,
 // and where the DOS clock stands (its phase, see zzt/gameclock.hpp). A pass plays one of
@@ -56,6 +59,8 @@ struct Summary {
     std::uint64_t gaps = 0;          // times the queue ran dry and a later line started
     std::uint64_t gapTicks = 0;      // ticks of silence in those gaps
     bool loops = false;              // the pass ended at #restart
+    std::uint64_t passes = 1;        // passes played: more than 1 only for code that loops
+    std::uint64_t lastTurn = 0;      // the tick of the object's last turn
 };
 
 // What a pass records, when asked, besides its summary: for the WAV and the piano roll.
@@ -99,9 +104,10 @@ public:
         }
     };
 
-    // code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED. The
-    // code must outlive the playback. record: keep what Pass records besides the summary.
-    Playback(const std::string &code, int speed, Start start, bool record);
+    // code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED; passes
+    // at least 1 (code that does not loop plays only one). record: keep what Pass records
+    // besides the summary.
+    Playback(const std::string &code, int speed, Start start, bool record, std::uint64_t passes = 1);
 
     // Plays the next tick. True when the object took a turn on it, which turn() describes.
     // Not to be called once over().
@@ -125,8 +131,9 @@ private:
     Pass result;
 };
 
-// Plays the whole pass. record: keep what Pass records besides the summary.
-Pass runPass(const std::string &code, int speed, bool record, Start start = {});
+// Plays the whole run of passes passes (at least 1; code that does not loop plays only one,
+// and the summary says so). record: keep what Pass records besides the summary.
+Pass runPass(const std::string &code, int speed, bool record, std::uint64_t passes = 1, Start start = {});
 
 }  // namespace preview
 

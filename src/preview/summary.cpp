@@ -10,9 +10,10 @@ namespace preview {
 
 namespace {
 
-std::string loopLine(bool loops) {
-    return loops ? "The code loops (#restart): the preview plays one pass.\n"
-                 : "The code does not loop: it ends with #end or its last line.\n";
+std::string loopLine(bool loops, std::uint64_t passes) {
+    if (!loops) return "The code does not loop: it ends with #end or its last line.\n";
+    return passes == 1 ? "The code loops (#restart): the preview plays one pass.\n"
+                       : "The code loops (#restart): the preview plays " + std::to_string(passes) + " passes.\n";
 }
 
 std::string count(std::uint64_t value) { return std::to_string(value); }
@@ -92,7 +93,7 @@ std::string summaryText(const Ranges &ranges, const Summary *played, int startVa
             countRange(ranges.gapTicks) + " ticks)\n";
     text += ranges.soundsTheSame ? "Every start sounds the same (only the wait before the first note varies).\n"
                                  : "Not every start sounds the same: the lines dropped or the gaps vary with it.\n";
-    text += loopLine(ranges.loops);
+    text += loopLine(ranges.loops, ranges.passes);
     if (played != nullptr) {
         text += "At start value " + std::to_string(startValue) + ": " + clockTime(played->ticks) + " (" +
                 count(played->ticks) + " ticks), " + count(played->linesPlayed) + " played, " +
@@ -124,7 +125,7 @@ std::string speedsTable(const std::vector<Ranges> &speeds) {
         text += "Every start sounds the same at speeds " + same + " (only the wait before the first note varies); not at " +
                 differing + ", where the lines dropped or the gaps vary with it.\n";
     }
-    return text + loopLine(!speeds.empty() && speeds.front().loops);
+    return text + (speeds.empty() ? loopLine(false, 1) : loopLine(speeds.front().loops, speeds.front().passes));
 }
 
 }  // namespace preview

@@ -31,7 +31,9 @@ std::string timeRange(const Range &range);
 //   Silent gaps: 0 (0:00.00, 0 ticks)
 //   Every start sounds the same (only the wait before the first note varies).
 //   The code does not loop: it ends with #end or its last line.
-// and, when played is given, an eighth line on that one pass (the WAV's and the roll's):
+// The loop line, for code that loops: "The code loops (#restart): the preview plays one
+// pass." or "... plays 2 passes.", and then the figures above cover all the passes. And,
+// when played is given, an eighth line on that one pass (the WAV's and the roll's):
 //   At start value 0: 0:28.18 (513 ticks), 26 played, 0 dropped, 0 gaps (0:00.00).
 std::string summaryText(const Ranges &ranges, const Summary *played = nullptr, int startValue = 0);
 

@@ -107,10 +107,24 @@ TEST(PreviewRanges, AtFixedSpeedsTheRangesAreThoseOfAllHundredStartValues) {
         for (int speed : {1, 4, 6}) {
             BruteForce brute;
             for (std::uint16_t start = 0; start < preview::START_VALUES; ++start) {
-                brute.take(preview::runPass(code(text), speed, true, {start, 0}));
+                brute.take(preview::runPass(code(text), speed, true, 1, {start, 0}));
             }
             expectSameRanges(preview::startRanges(code(text), speed), brute, text + " at speed " + std::to_string(speed));
         }
+    }
+    // Three passes of code that loops: the turns of every pass count, the seams included.
+    const std::string looping = "#play c\n#cycle 2\n" + lines(4, 16, 1) + "#restart\n";
+    for (int speed : {1, 3}) {
+        BruteForce brute;
+        for (std::uint16_t start = 0; start < preview::START_VALUES; ++start) {
+            brute.take(preview::runPass(code(looping), speed, true, 3, {start, 0}));
+        }
+        const preview::Ranges fast = preview::startRanges(code(looping), speed, 3);
+        EXPECT_EQ(fast.passes, 3u);
+        if (speed == 1) expectSameRanges(fast, brute, "three passes");
+        // At speed 3 the phases add starts of their own: the start values' figures lie within.
+        EXPECT_LE(fast.ticks.low, brute.ranges.ticks.low);
+        EXPECT_GE(fast.ticks.high, brute.ranges.ticks.high);
     }
 }
 
@@ -143,7 +157,7 @@ TEST(PreviewRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
             }
             if (!kinds.insert(steps).second) continue;
             for (std::uint16_t start = 0; start < 12; ++start) {
-                brute.take(preview::runPass(code(text), 3, true, {start, phase}));
+                brute.take(preview::runPass(code(text), 3, true, 1, {start, phase}));
             }
         }
         ASSERT_LT(brute.longest, span) << text;
