@@ -3,9 +3,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "modfile.hpp"
+#include "outputfile.hpp"
+#include "picture/image.hpp"
+#include "survey/roll.hpp"
 #include "survey/survey.hpp"
 
 namespace survey {
@@ -17,6 +23,8 @@ const char *const USAGE_TEXT =
     "the ones velmora converts\n"
     "Usage: velmora-survey file.mod [options]\n"
     "Options:\n"
+    "  --roll FILE  Also draw every channel as velmora hears it, a piano roll, into\n"
+    "               FILE, a PNG picture.\n"
     "  --help       Print this page.\n";
 
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
@@ -29,6 +37,20 @@ ModCells moduleCells;
 void releaseRun() {
     if (inputFile.file != nullptr) closeModStream(inputFile);
     moduleCells = ModCells{};
+}
+
+// The picture appears whole or not at all.
+const char *writeRoll(const Settings &settings, const SongSurvey &song) {
+    // Writing over the module would destroy the author's only copy of the song.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(settings.input, settings.roll, ignored)) return "Output file is the module file.";
+    const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(song));
+    if (png.empty()) return "Out of memory.";
+    OutputFile file;
+    if (!file.open(settings.roll)) return "Could not open file for output.";
+    file.write(png.data(), png.size());
+    if (!file.commit()) return "Could not write output.";
+    return nullptr;
 }
 
 // Everything the run holds on the heap is freed when it returns: null when the run is
@@ -45,6 +67,9 @@ const char *runSurvey(const Settings &settings) {
 
     const SongSurvey song = surveySong(mod, text, moduleCells);
     moduleCells = ModCells{};
+    if (settings.roll != nullptr) {
+        if (const char *failure = writeRoll(settings, song)) return failure;
+    }
     std::fputs(surveyTable(song).c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return "Could not write output.";
     return nullptr;
@@ -59,7 +84,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     Settings parsed;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (argument[0] == '-' || parsed.input != nullptr) {
+        if (same(argument, "--roll")) {
+            if (i + 1 == argc || parsed.roll != nullptr) return CommandLine::Malformed;
+            parsed.roll = argv[++i];
+        } else if (argument[0] == '-' || parsed.input != nullptr) {
             // An unknown option, or a second file.
             return CommandLine::Malformed;
         } else {

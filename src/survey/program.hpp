@@ -9,6 +9,7 @@ namespace survey {
 // What the command line asks for.
 struct Settings {
     const char *input = nullptr;  // the module file
+    const char *roll = nullptr;   // the PNG file of --roll, or null for none
 };
 
 enum class CommandLine { Run, Help, Malformed };

@@ -18,6 +18,10 @@ constexpr std::uint32_t BOARD_CAPACITY = 20000;
 
 bool isPitch(NoteCode code) { return code > NOTE_REST; }
 
+// The samples a row names; the few a channel plays most tell what it is, and a row stays
+// readable.
+constexpr std::size_t SAMPLES_SHOWN = 4;
+
 // What the #play lines of the code add up to, read the way ZZT reads them.
 std::uint64_t playTicks(const std::string &code) {
     static const std::string PLAY = "#play";
@@ -67,6 +71,7 @@ ChannelSurvey surveyChannel(const Mod &mod, const ModCells &cells, int channel) 
             const std::size_t cell = (pattern * ROWS_PER_PATTERN + row) * channels + static_cast<std::size_t>(channel - 1);
             const NoteCode code = cells.codes[cell];
             survey.notesPlayed.push_back(code);
+            survey.movedPlayed.push_back(false);
             if (!isPitch(code)) continue;
             ++survey.notes;
             if (survey.lowest == 0 || code < survey.lowest) survey.lowest = code;
@@ -75,6 +80,7 @@ ChannelSurvey surveyChannel(const Mod &mod, const ModCells &cells, int channel) 
             const std::uint16_t period = cellPeriod(stored);
             if (period > TOO_LOW_ABOVE) ++survey.tooLow;
             if (period <= TOO_HIGH_FROM) ++survey.tooHigh;
+            if (period > TOO_LOW_ABOVE || period <= TOO_HIGH_FROM) survey.movedPlayed.back() = true;
             // A note sounds only with a sample the module has, 1 to 31.
             ++uses[cellSample(stored)];
         }
@@ -158,12 +164,14 @@ std::string surveyTable(const SongSurvey &song) {
         line += "  " + padded(preview::clockTime(channel.codeTicks), 9, true);
         line += "  ";
         if (channel.samples.empty()) line += "-";
-        for (std::size_t i = 0; i < channel.samples.size(); ++i) {
+        const std::size_t shown = std::min(channel.samples.size(), SAMPLES_SHOWN);
+        for (std::size_t i = 0; i < shown; ++i) {
             const SampleUse &use = channel.samples[i];
             if (i != 0) line += ", ";
             line += std::to_string(use.sample) + " \"" + song.sampleNames[static_cast<std::size_t>(use.sample)] +
                     "\" (" + std::to_string(use.notes) + ")";
         }
+        if (channel.samples.size() > shown) line += ", and " + std::to_string(channel.samples.size() - shown) + " more";
         text += line + "\n";
     }
     if (overBoard) text += "* more than the " + std::to_string(BOARD_CAPACITY) + " bytes a ZZT board holds\n";

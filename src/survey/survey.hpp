@@ -28,6 +28,7 @@ struct ChannelSurvey {
     std::uint32_t codeBytes = 0;         // the code `velmora -c N` writes, line ends one byte each
     std::uint64_t codeTicks = 0;         // what its #play events add up to, in ZZT's timer ticks
     std::vector<NoteCode> notesPlayed;   // one code per row of the song as played, for the roll
+    std::vector<bool> movedPlayed;       // per row: a note outside velmora's octaves
 };
 
 struct SongSurvey {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "modfile.hpp"
+#include "pngreader.hpp"
 #include "support.hpp"
+#include "survey/roll.hpp"
 
 namespace {
 
@@ -179,6 +181,25 @@ TEST(SurveyProgram, TheTable) {
                   "      4      0    0%  -       -               0        0        129     0:21.09  -\n");
 }
 
+TEST(Survey, ARowNamesTheFourSamplesMostUsed) {
+    survey::SongSurvey song;
+    song.channels = 1;
+    song.songLength = 1;
+    song.patterns = 1;
+    song.sampleNames = std::vector<std::string>(32, "");
+    song.sampleNames[7] = "seven";
+    survey::ChannelSurvey channel;
+    channel.channel = 1;
+    channel.notes = 21;
+    channel.lowest = channel.highest = 25;
+    channel.samples = {{7, 6}, {1, 5}, {2, 4}, {3, 3}, {4, 2}, {5, 1}};
+    song.channelSurveys = {channel};
+    const std::string table = survey::surveyTable(song);
+    EXPECT_NE(table.find("  7 \"seven\" (6), 1 \"\" (5), 2 \"\" (4), 3 \"\" (3), and 2 more\n"), std::string::npos) << table;
+    // 21 notes in 64 rows are 32.8 %.
+    EXPECT_NE(table.find("      1     21   33%  c3      c3      "), std::string::npos) << table;
+}
+
 TEST(SurveyProgram, FailuresAndTheUsage) {
     ModDescription cut = surveyedModule();
     std::vector<std::uint8_t> bytes = buildModule(cut);
@@ -207,6 +228,134 @@ TEST(SurveyProgram, FailuresAndTheUsage) {
         EXPECT_EQ(run.status, c.status) << c.out;
         EXPECT_EQ(run.out, c.out);
     }
+}
+
+// A module for the roll, 4 channels (2 pixels a semitone):
+//   1  c3 (period 428, code 25) on row 0, alone; b3 (code 36) on row 4, held on rows 5 and 6,
+//      a rest from row 7. Its notes lie in one octave, c3 to b3: a lane of 12 semitones of 2
+//      pixels, 24 high, b3 at its top row and c3 11 semitones, 22 pixels, lower.
+//   2  period 4000 on row 0, below velmora's lowest c and so played as c1: a lane of one
+//      octave, 24 high, with c1 22 pixels from its top, in the colour of moved notes.
+//   3, 4  no notes: lanes of EMPTY_LANE, 10 pixels.
+// The lanes start at TITLE_HEIGHT + TOP_OF_SYSTEM = 30 + 16 = 46: lane 1 at 46, lane 2 at
+// 46 + 24 + 4 = 74, lane 3 at 102, lane 4 at 116, ending at 126. A system is 16 + 24 + 24 +
+// 10 + 10 + 3 gaps of 4 + 12 = 108 high. Row r is at x 40 + 2r.
+ModDescription rolledModule(int positions) {
+    ModDescription module;
+    module.samples = {{100, 64}};
+    module.songLength = static_cast<std::uint8_t>(positions);
+    module.order.assign(static_cast<std::size_t>(positions), 0);
+    module.cells = {
+        {0, 0, 1, notePeriod("C-2"), 1}, {0, 4, 1, notePeriod("B-2"), 1}, {0, 5, 1, 0, 1}, {0, 6, 1, 0, 1},
+        {0, 0, 2, 4000, 1},
+    };
+    return module;
+}
+
+PngContents rollOf(const ModDescription &module, const std::string &name) {
+    const std::string png = tempPath(name + ".png");
+    const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {writeModule(name + ".mod", module), "--roll", png});
+    EXPECT_EQ(run.status, 0) << run.out;
+    PngContents contents = readPng(readFile(png));
+    EXPECT_EQ(contents.problem, "");
+    return contents;
+}
+
+// Runs of pixels other than the background down the column x, from y first on.
+int lanesDown(const PngContents &png, int x, int first, int last) {
+    int lanes = 0;
+    bool inLane = false;
+    for (int y = first; y < last; ++y) {
+        const bool lane = png.at(x, y) != survey::BACKGROUND;
+        if (lane && !inLane) ++lanes;
+        inLane = lane;
+    }
+    return lanes;
+}
+
+TEST(SurveyRoll, NotesLanesAndTime) {
+    const PngContents png = rollOf(rolledModule(1), "roll");
+    ASSERT_EQ(png.problem, "");
+    // 64 rows are 128 pixels and the margins 48: narrower than the legend needs.
+    EXPECT_EQ(png.width, survey::MIN_WIDTH);
+    EXPECT_EQ(png.height, 30 + 108);
+
+    struct Pixel {
+        const char *what;
+        int x, y;
+        picture::Color color;
+    };
+    const Pixel pixels[] = {
+        // b3 on rows 4 to 6: x 48 to 52, one pixel short of row 7; y 46 and 47.
+        {"b3 starts", 48, 46, survey::NOTE},
+        {"b3 held", 52, 47, survey::NOTE},
+        {"b3 ends short of row 7", 53, 46, survey::LANE},
+        {"nothing on row 3", 47, 46, survey::LANE},
+        {"a semitone under b3", 48, 48, survey::LANE},
+        // c3 on row 0 alone: x 40 (over the pattern line there), y 68 and 69.
+        {"c3", 40, 68, survey::NOTE},
+        {"c3 lasts one row", 41, 68, survey::LANE},
+        // Channel 2's moved note, c1 on row 0: y 74 + 22.
+        {"moved note", 40, 96, survey::MOVED_NOTE},
+        // The pattern line at the start of the position, in an empty lane.
+        {"pattern line", 40, 105, survey::PATTERN_LINE},
+        // The time axis: the tick mark of "0:00" on row 0, from y 30 + 9 to 30 + 14.
+        {"tick of 0:00", 40, 42, survey::INK},
+        {"no tick on row 1", 42, 42, survey::BACKGROUND},
+    };
+    for (const Pixel &p : pixels) {
+        const picture::Color got = png.at(p.x, p.y);
+        EXPECT_TRUE(got == p.color) << p.what << ": " << int(got.red) << "," << int(got.green) << "," << int(got.blue);
+    }
+    // Down row 30, where no channel has a note: the four lanes.
+    EXPECT_EQ(lanesDown(png, 40 + 2 * 30, 46, png.height), 4);
+}
+
+TEST(SurveyRoll, ALongSongWrapsIntoSystems) {
+    // 9 positions are 576 rows: a system of 512 rows (1024 pixels) and one of 64 below it.
+    const PngContents png = rollOf(rolledModule(9), "wrapped");
+    ASSERT_EQ(png.problem, "");
+    EXPECT_EQ(png.width, 40 + 1024 + 8);
+    EXPECT_EQ(png.height, 30 + 2 * 108);
+    // Position 8 starts the second system: its c3 on row 0 at x 40, y 30 + 108 + 16 + 22.
+    EXPECT_TRUE(png.at(40, 176) == survey::NOTE);
+    // Its b3 at the top row of the second system's lane 1, rows 4 to 6.
+    EXPECT_TRUE(png.at(48, 154) == survey::NOTE);
+    // The second system is 64 rows long: nothing right of x 40 + 128.
+    EXPECT_TRUE(png.at(40 + 130, 160) == survey::BACKGROUND);
+    // Position 1 begins at row 64, x 168: a pattern line in the first system's empty lane.
+    EXPECT_TRUE(png.at(168, 105) == survey::PATTERN_LINE);
+    EXPECT_EQ(lanesDown(png, 100, 46, 30 + 108), 4);
+    EXPECT_EQ(lanesDown(png, 100, 30 + 108, png.height), 4);
+    // 10 s of the song at 2 ticks of 65536 / 1193182 s a row are 91.03 rows: the tick mark of
+    // "0:10" stands on row 92, x 224, from y 39 to 44; 60 s are 546.2 rows, row 547, in the
+    // second system at x 40 + 2 * 35 = 110, y 138 + 9 to 138 + 14.
+    EXPECT_TRUE(png.at(224, 42) == survey::INK);
+    EXPECT_TRUE(png.at(222, 42) == survey::BACKGROUND);
+    EXPECT_TRUE(png.at(110, 150) == survey::INK);
+}
+
+TEST(SurveyRoll, Failures) {
+    const std::string module = writeModule("failing.mod", rolledModule(1));
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const std::string usage = runCommand(VELMORA_SURVEY_PROGRAM, {"--help"}).out;
+    const Case cases[] = {
+        {{module, "--roll", tempPath("no-such-folder/roll.png")}, 1, "ERROR: Could not open file for output.\n"},
+        {{module, "--roll", module}, 1, "ERROR: Output file is the module file.\n"},
+        {{module, "--roll"}, 2, usage},
+        {{module, "--roll", "a.png", "--roll", "b.png"}, 2, usage},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.out;
+        EXPECT_EQ(run.out, c.out);
+    }
+    // The module refused as the picture is still the module.
+    EXPECT_EQ(buildModule(rolledModule(1)).size(), readFile(module).size());
 }
 
 }  // namespace
