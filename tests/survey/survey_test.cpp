@@ -200,6 +200,35 @@ TEST(Survey, ARowNamesTheFourSamplesMostUsed) {
     EXPECT_NE(table.find("      1     21   33%  c3      c3      "), std::string::npos) << table;
 }
 
+TEST(SurveyProgram, EveryCutOfAModule) {
+    // Two channels, one pattern, a sample of 100 words after it: the header ends at 1084 and
+    // the pattern, 64 rows of 8 bytes, at 1596. Below 1084 the tag cannot be read; below 1596 a
+    // cell is missing, and the survey reads every cell; a cut in the sample data, which nothing
+    // reads, leaves the table of the whole file.
+    ModDescription module;
+    module.tag = "2CHN";
+    module.channels = 2;
+    module.samples = {{100, 64}};
+    module.sampleData = true;
+    module.cells = {{0, 0, 1, notePeriod("C-2"), 1}, {0, 63, 2, notePeriod("G-3"), 1}};
+    const std::vector<std::uint8_t> whole = buildModule(module);
+    ASSERT_EQ(whole.size(), 1596u + 200u);
+    const std::string path = writeBytes("cut.mod", whole);
+    const RunResult full = runCommand(VELMORA_SURVEY_PROGRAM, {path});
+    ASSERT_EQ(full.status, 0);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        writeBytes("cut.mod", std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {path});
+        if (cut < 1596) {
+            ASSERT_EQ(run.out, "ERROR: Unexpected end of file! File may not be a mod file.\n") << "cut at " << cut;
+            ASSERT_EQ(run.status, 1) << "cut at " << cut;
+        } else {
+            ASSERT_EQ(run.out, full.out) << "cut at " << cut;
+            ASSERT_EQ(run.status, 0) << "cut at " << cut;
+        }
+    }
+}
+
 TEST(SurveyProgram, FailuresAndTheUsage) {
     ModDescription cut = surveyedModule();
     std::vector<std::uint8_t> bytes = buildModule(cut);
