@@ -408,6 +408,16 @@ void packNewFile(RunState &run) {
     std::fputs(report.c_str(), stdout);
 }
 
+// The report is part of the job: when it cannot reach standard output (a full disk), the run
+// fails, as velmora's and velmora-preview's do. A file written stays: it is complete.
+int reported() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        failureMessage = "Could not write to standard output.";
+        fail();
+    }
+    return EXIT_DONE;
+}
+
 int runWorld(int argc, char **argv, RunState &run) {
     Settings &settings = run.settings;
     switch (parseCommandLine(argc, argv, settings)) {
@@ -415,7 +425,10 @@ int runWorld(int argc, char **argv, RunState &run) {
         case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
         case CommandLine::Run: break;
     }
-    if (settings.task == Task::Boards) return listBoards(run);
+    if (settings.task == Task::Boards) {
+        listBoards(run);
+        return reported();
+    }
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
     // the world over it would destroy the code.
@@ -439,7 +452,7 @@ int runWorld(int argc, char **argv, RunState &run) {
     } else {
         packNewFile(run);
     }
-    return EXIT_DONE;
+    return reported();
 }
 
 }  // namespace

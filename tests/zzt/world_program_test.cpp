@@ -799,6 +799,18 @@ TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
     }
 }
 
+// The report that cannot be printed fails the run, as in velmora and velmora-preview: the
+// message goes to standard error, the exit status is 1. The world was written whole before it.
+TEST(WorldProgram, AReportThatCannotBePrintedFailsTheRun) {
+    SKIP_ON_WINDOWS("Windows has no /dev/full to stand for a full disk on standard output");
+    const std::string directory = freshDirectory("report");
+    writeBytes("report/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.zzt"}, "", "/dev/full", directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: Could not write to standard output.\n");
+    expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", "code", "#end\r");
+}
+
 TEST(WorldProgram, TheReadmeShowsTheRealOutputOfItsExample) {
     const std::string readme = readFile(VELMORA_SOURCE_DIR "/README.md");
     const std::string lead = "`velmora-world demo.txt -o demo.zzt` prints:\n\n```\n";
