@@ -23,3 +23,7 @@ mkdir -p "$dir/folder.zzt"
 printf '@tune\n#cycle 4\n#play qcegxiag+c\n/i/i/i/i\n#play t3c\n#end\n' > "$dir/tune.txt"
 printf '#play i0124x56789\n/i\n#restart\n' > "$dir/drums.txt"
 printf '#play c\n#send loop\n' > "$dir/refused.txt"
+# A WAV file marked read-only, which velmora-preview refuses to write over.
+rm -f "$dir/read-only.wav"
+printf 'old' > "$dir/read-only.wav"
+chmod a-w "$dir/read-only.wav"

@@ -176,18 +176,25 @@ void warnAboutLines(const std::vector<std::string> &lines, const std::string &co
     if (textLine != 0 && !textFirst) warn(textWarning);
 }
 
+void refuseObstacle(const std::string &path) {
+    const WriteObstacle obstacle = writeObstacle(path);
+    if (obstacle == WriteObstacle::None) return;
+    failureMessage = "Could not write " + path + ": " + obstacleText(obstacle) + ".";
+    fail();
+}
+
+// A file in the way of the output (a directory, a read-only file, one another program has
+// open) is named with its cause, before anything is written and again if replacing the file
+// fails; any other failed write is a full disk.
 void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        failureMessage = "Could not write " + path + ": it is a directory.";
-        fail();
-    }
+    refuseObstacle(path);
     if (!output.open(path)) {
         failureMessage = "Could not create the output file " + path + ".";
         fail();
     }
     output.write(bytes.data(), bytes.size());
     if (!output.commit()) {
+        refuseObstacle(path);
         failureMessage = "Could not write the output file " + path + " (is the disk full?); nothing was written.";
         fail();
     }

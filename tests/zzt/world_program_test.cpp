@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 #include "compositions.hpp"
 #include "support.hpp"
 
@@ -766,6 +772,44 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
             EXPECT_EQ(readFile(directory + "/" + c.kept), "old") << c.name;
         }
     }
+}
+
+// A read-only file under the output name, or (on Windows) one that another program has open,
+// as an editor holds a world, gets its own message with the file's name and the cause.
+TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
+    const std::string directory = freshDirectory("in-the-way");
+    writeBytes("in-the-way/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    writeBytes("in-the-way/kept.zzt", {'o', 'l', 'd'});
+    const std::string readOnly = directory + "/kept.zzt";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                               std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    struct Case {
+        const char *output;
+        const char *cause;
+    };
+    std::vector<Case> cases = {{"kept.zzt", "it is read-only"}};
+#ifdef _WIN32
+    writeBytes("in-the-way/open.brd", {'o', 'l', 'd'});
+    const std::string open = directory + "/open.brd";
+    const HANDLE held = CreateFileA(open.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    cases.push_back({"open.brd", "it is in use by another program"});
+#endif
+    for (const Case &c : cases) {
+        const std::vector<std::string> before = filesIn(directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", c.output}, "", "", directory);
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.out, std::string("ERROR: Could not write ") + c.output + ": " + c.cause + ".\n");
+        EXPECT_EQ(filesIn(directory), before) << c.output;
+    }
+#ifdef _WIN32
+    CloseHandle(held);
+    EXPECT_EQ(readFile(open), "old");
+#endif
+    EXPECT_EQ(readFile(readOnly), "old");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
