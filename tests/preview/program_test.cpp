@@ -186,7 +186,7 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
     const std::string message = writeCode("message.txt", "#play c\nNow the music starts!\n");
     // A NUL ends a line for ZZT: "extra" is a text line after it. The message shows the NUL
     // and the rest of the line.
-    const std::string nul = writeCode("nul.txt", std::string("#cycle 4\n/i/i\0extra\n", 20));
+    const std::string nul = writeCode("zero-byte.txt", std::string("#cycle 4\n/i/i\0extra\n", 20));
     const std::string guarded = writeCode("guarded.txt", "#cycle 4\n#if alive play c\n");
     const Case cases[] = {
         {"missing input", {missing, "-o", tempPath("missing.wav")}, "ERROR: Could not read " + missing + ".\n"},
