@@ -11,6 +11,7 @@
 #include "failure.hpp"
 #include "outputfile.hpp"
 #include "world/intoworld.hpp"
+#include "world/musicloop.hpp"
 #include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
@@ -21,13 +22,14 @@ namespace {
 
 const char *const USAGE_TEXT =
     "velmora-world - Puts ZZT-OOP code into a ZZT world or board file\n"
-    "Usage: velmora-world code.txt -o FILE [--title TEXT]\n"
+    "Usage: velmora-world code.txt -o FILE [--title TEXT] [--loop]\n"
     "       velmora-world code.txt --into WORLD.zzt --board N|NAME -o FILE.zzt [options]\n"
     "       velmora-world --boards WORLD.zzt [--name NAME]\n"
     "The code is ZZT-OOP text, as velmora -o writes it; - reads standard input.\n"
     "Options:\n"
     "  -o FILE         Write a world that plays the code on its title screen\n"
-    "                  (FILE.zzt), or a board to import in ZZT's editor (FILE.brd).\n"
+    "                  (FILE.zzt), a board to import in ZZT's editor (FILE.brd),\n"
+    "                  or the code itself as text, as --loop leaves it (FILE.txt).\n"
     "  --title TEXT    The board's name, also shown as text on it. Default: the\n"
     "                  code file's name. At most 50 characters.\n"
     "  --into WORLD    Add the code to a board of this ZZT world instead, as one\n"
@@ -40,6 +42,8 @@ const char *const USAGE_TEXT =
     "  --name NAME     The object's name, its first line @NAME. Default: music.\n"
     "  --replace       Replace the code of the object of that name on the board,\n"
     "                  keeping its tile, colour, character and cycle.\n"
+    "  --loop          Make the music repeat for as long as the board is active,\n"
+    "                  with no gap at game speed 4.\n"
     "  --boards WORLD  List the world's boards: bytes and stats used, and whether\n"
     "                  each holds an object of the name.\n"
     "  --help          Print this page.\n";
@@ -79,6 +83,7 @@ struct RunState {
     std::vector<std::string> lines;
     std::string code;  // the lines as an object stores them
     std::string title;
+    std::string looped;  // what --loop did, as the report says it
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
     OutputFile output;
@@ -86,6 +91,9 @@ struct RunState {
     std::vector<std::uint8_t> worldBytes;
     zzt::StoredWorld world;
     OutputFile backup;
+    bool backupWanted = false;  // -o names the world itself
+    std::string backupPath;
+    std::string report;
 };
 std::unique_ptr<RunState> state;
 
@@ -183,21 +191,62 @@ void refuseObstacle(const std::string &path) {
     fail();
 }
 
-// A file in the way of the output (a directory, a read-only file, one another program has
-// open) is named with its cause, before anything is written and again if replacing the file
-// fails; any other failed write is a full disk.
-void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
+// A file in the way (a directory, a read-only file, one another program has open) is named
+// with its cause, before anything is written and again if replacing the file fails; any other
+// failed write is a full disk. what names the file in messages: "output file", or "backup".
+void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes,
+                 const char *what = "output file") {
     refuseObstacle(path);
     if (!output.open(path)) {
-        failureMessage = "Could not create the output file " + path + ".";
+        failureMessage = std::string("Could not create the ") + what + " " + path + ".";
         fail();
     }
     output.write(bytes.data(), bytes.size());
     if (!output.commit()) {
         refuseObstacle(path);
-        failureMessage = "Could not write the output file " + path + " (is the disk full?); nothing was written.";
+        failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
+}
+
+// The code made to loop, and in report the line that says how.
+std::string loopedCode(const std::string &code, std::string &report) {
+    std::string result;
+    {
+        // Freed before a failure ends the process.
+        LoopedCode looped = loopCode(code);
+        if (!looped.made) {
+            failureMessage = looped.refusal + " Nothing was written.";
+        } else {
+            report = "Loop: each pass lasts " + std::to_string(looped.passTicks) +
+                     " ticks at game speed 4; #restart follows " + std::to_string(looped.idles) +
+                     (looped.idles == 1 ? " more idle move" : " more idle moves");
+            if (looped.restTicks > 0) {
+                report += ", and a rest of " + std::to_string(looped.restTicks) +
+                          (looped.restTicks == 1 ? " tick" : " ticks") +
+                          " ends each pass so that the next one starts on a turn of the object";
+            }
+            report += ".\n";
+            result.swap(looped.code);
+        }
+    }
+    if (!failureMessage.empty()) fail();
+    return result;
+}
+
+// The code as a text file of this system, as velmora writes it.
+std::vector<std::uint8_t> codeText(const std::vector<std::string> &lines) {
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    std::vector<std::uint8_t> bytes;
+    for (const std::string &line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.insert(bytes.end(), lineEnd.begin(), lineEnd.end());
+    }
+    return bytes;
 }
 
 // "X,Y" with X 1..60 and Y 1..25, in decimal digits.
@@ -218,28 +267,31 @@ bool parseTile(const std::string &text, int &x, int &y) {
     return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT;
 }
 
+// The steps on an existing world below give a refusal as false, with failureMessage set, so
+// that their own locals are gone before the run ends in fail().
+
 // Reads the world of --into or --boards, refusing one that cannot be read or is a saved game.
-void readWorld(RunState &run) {
+bool readWorld(RunState &run) {
     const std::string &path = run.settings.world;
-    std::string bytes;
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, bytes)) {
+    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, run.text)) {
         failureMessage = "Could not read the world file " + path + ".";
-        fail();
+        return false;
     }
-    run.worldBytes.assign(bytes.begin(), bytes.end());
-    std::string().swap(bytes);
+    run.worldBytes.assign(run.text.begin(), run.text.end());
+    std::string().swap(run.text);
     const zzt::WorldReading reading = zzt::readStoredWorld(run.worldBytes, run.world);
     if (reading.problem != zzt::WorldProblem::None) {
         failureMessage = readingRefusal(path, reading);
-        fail();
+        return false;
     }
     if (run.world.savedGame()) {
         failureMessage = path + " is a saved game (its saved-game flag is set), not a world to edit: ZZT's editor "
                                 "refuses it too. Nothing was written: add the music to the world the game was saved "
                                 "from.";
-        fail();
+        return false;
     }
+    return true;
 }
 
 // The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
@@ -250,7 +302,7 @@ std::string backupPath(const std::string &path) {
     return std::filesystem::path(path).replace_extension(lower ? ".bak" : ".BAK").string();
 }
 
-// Where the music object goes on the board, and what it replaces; refuses what cannot be done.
+// Where the music object went on the board.
 struct Placement {
     int x = 0;
     int y = 0;
@@ -258,11 +310,13 @@ struct Placement {
     bool replaced = false;  // an object of that name had its code replaced
 };
 
-Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code) {
+// Puts the code on the board: into the object of that name with --replace, else into a new
+// object on a free tile.
+bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code,
+                Placement &placement) {
     const std::string where = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::string label = "B" + where.substr(1);
     const std::string named = "@" + settings.objectName;
-    Placement placement;
     const std::vector<std::size_t> existing = objectsNamed(board, settings.objectName);
     if (!existing.empty()) {
         zzt::StoredStat &stat = board.stats[existing[0]];
@@ -271,47 +325,45 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
                              "," + std::to_string(stat.y()) +
                              ". Nothing was written: give --replace to replace its code, or --name NAME for another "
                              "object.";
-            fail();
+            return false;
         }
         // Replacing code that other stats run too would change what they do.
         if (existing.size() > 1 || stat.codeLength() < 0) {
-            failureMessage = label + " holds " + std::to_string(existing.size()) +
-                             " objects that run the code of " + named +
-                             " (bound with #bind); replacing it would change them all. Nothing was written.";
-            fail();
+            failureMessage = label + " holds " + std::to_string(existing.size()) + " objects that run the code of " +
+                             named + " (bound with #bind); replacing it would change them all. Nothing was written.";
+            return false;
         }
         stat.setCode(code);
         placement.x = stat.x();
         placement.y = stat.y();
         placement.replaced = true;
-        return placement;
+        return true;
     }
 
     if (board.stats.size() >= zzt::STAT_LIMIT) {
-        failureMessage = label + " already holds " + std::to_string(board.stats.size()) + " stats, the player included; ZZT holds at most " +
-                         std::to_string(zzt::STAT_LIMIT) +
-                         ", so the music object would be 1 too many. Nothing was written: remove an object or a creature "
-                         "there, or put the music on another board.";
-        fail();
+        failureMessage = label + " already holds " + std::to_string(board.stats.size()) +
+                         " stats, the player included; ZZT holds at most " + std::to_string(zzt::STAT_LIMIT) +
+                         ", so the music object would be 1 too many. Nothing was written: remove an object or a "
+                         "creature there, or put the music on another board.";
+        return false;
     }
     if (settings.atGiven) {
         placement.x = settings.atX;
         placement.y = settings.atY;
         if (!freeTile(board, placement.x, placement.y)) {
             const zzt::Tile &tile = board.at(placement.x, placement.y);
-            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) +
-                             " of " + where + " is not empty: it holds element " +
-                             std::to_string(tile.element) +
+            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) + " of " +
+                             where + " is not empty: it holds element " + std::to_string(tile.element) +
                              (tile.element == zzt::EMPTY ? " and a stat stands on it" : "") +
                              ". Nothing was written: name an empty tile with --at X,Y, or leave --at out.";
-            fail();
+            return false;
         }
     } else {
         placement.chosen = true;
         if (!quietTile(board, placement.x, placement.y)) {
             failureMessage = label + " has no empty tile for the music object. Nothing was written: make room for it, "
                                      "or put the music on another board.";
-            fail();
+            return false;
         }
     }
     zzt::Stat object;
@@ -320,37 +372,40 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
     object.cycle = OBJECT_CYCLE;
     object.p1 = DOUBLE_NOTE;
     object.under = board.at(placement.x, placement.y);  // the empty tile, its colour as it was
+    object.code = code;
     std::vector<std::uint8_t> record;
     zzt::appendStat(record, object);
     zzt::StoredStat stat;
-    std::copy(record.begin(), record.end(), stat.record.begin());
-    stat.setCode(code);
+    std::copy(record.begin(), record.begin() + zzt::STAT_SIZE, stat.record.begin());
+    stat.code = code;
     board.stats.push_back(stat);
     board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
-    return placement;
+    return true;
 }
 
-int listBoards(RunState &run) {
-    readWorld(run);
-    const std::string list = boardList(run.world, run.settings.objectName);
-    std::fputs(list.c_str(), stdout);
-    return EXIT_DONE;
+bool listBoards(RunState &run) {
+    if (!readWorld(run)) return false;
+    std::fputs(boardList(run.world, run.settings.objectName).c_str(), stdout);
+    return true;
 }
 
-void packIntoWorld(RunState &run) {
+// Adds the code to the world read, leaving the bytes to write, the report and whether a backup
+// is to be made in run.
+bool addToWorld(RunState &run) {
     const Settings &settings = run.settings;
-    readWorld(run);
+    if (!readWorld(run)) return false;
     if (!settings.boardGiven) {
         failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
                          "The boards of " + settings.world + " are:\n" + boardList(run.world, settings.objectName);
         failureMessage.pop_back();
-        fail();
+        return false;
     }
     std::size_t number = 0;
-    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) fail();
+    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) return false;
     zzt::StoredBoard &board = run.world.boards[number];
     const std::string code = namedCode(settings.objectName, run.lines);
-    const Placement placement = placeMusic(settings, board, number, code);
+    Placement placement;
+    if (!placeMusic(settings, board, number, code, placement)) return false;
     const std::string label = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::size_t size = board.recordSize();
     if (size > zzt::BOARD_LIMIT) {
@@ -358,29 +413,45 @@ void packIntoWorld(RunState &run) {
                          std::to_string(size - zzt::BOARD_LIMIT) + " more than the " + std::to_string(zzt::BOARD_LIMIT) +
                          " ZZT holds. Nothing was written: make the code shorter, for instance by converting with "
                          "velmora --fast or one channel only, or put it on a board with more room.";
-        fail();
+        return false;
+    }
+
+    // ZZT started with a world reloads it by the name stored in it when P is pressed.
+    const std::string storedName = run.world.name();
+    const DosName outputName = dosName(settings.output);
+    if (storedName.empty()) {
+        warn("the world has no stored name, so ZZT started with it cannot reload it when P is pressed on its title "
+             "screen: save the world once in ZZT's editor, which stores the file's name.");
+    } else if (!outputName.valid || outputName.suggestion != storedName) {
+        warn("the world's stored name is " + storedName + ": ZZT started with this world reloads " + storedName +
+             ".ZZT when P is pressed on its title screen. Rename " + settings.output + " to " + storedName +
+             ".ZZT, or save the world once in ZZT's editor, which stores the file's name.");
     }
     warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
     std::error_code different;
-    const bool sameWorld = std::filesystem::equivalent(settings.world, settings.output, different);
-    const std::string backup = backupPath(settings.output);
-    // The backup first: then whatever fails, the world is still there under one of the names.
-    if (sameWorld) writeOutput(run.backup, backup, run.worldBytes);
-    writeOutput(run.output, settings.output, run.bytes);
-
+    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
+    run.backupPath = backupPath(settings.output);
     const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
     const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
-    const std::string report = settings.output + ": " + label + " plays " + std::to_string(lineCount) + " lines of code in the object @" +
-             settings.objectName +
-             (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
-              : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
-                                 : ", put at " + at + ".") +
-             "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
-             " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
-             " stats.\n" + (sameWorld ? "The world as it was is kept as " + backup + ".\n" : "");
-    std::fputs(report.c_str(), stdout);
+    run.report = settings.output + ": " + label + " plays " + std::to_string(lineCount) +
+                 " lines of code in the object @" + settings.objectName +
+                 (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
+                  : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
+                                     : ", put at " + at + ".") +
+                 "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
+                 " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
+                 " stats.\n" + (run.backupWanted ? "The world as it was is kept as " + run.backupPath + ".\n" : "");
+    return true;
+}
+
+void packIntoWorld(RunState &run) {
+    if (!addToWorld(run)) fail();
+    // The backup first: then whatever fails, the world is still there under one of the names.
+    if (run.backupWanted) writeOutput(run.backup, run.backupPath, run.worldBytes, "backup");
+    writeOutput(run.output, run.settings.output, run.bytes);
+    std::fputs(run.report.c_str(), stdout);
 }
 
 void packNewFile(RunState &run) {
@@ -391,25 +462,29 @@ void packNewFile(RunState &run) {
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
+    const bool text = settings.kind == OutputKind::Code;
     const DosName name = dosName(settings.output);
-    if (!name.valid) {
+    if (!name.valid && !text) {
         warn("ZZT opens only file names of 1 to 8 letters, digits or '-' before the extension; rename " +
              settings.output + " to " + name.suggestion + (world ? ".ZZT (the world name stored in it)." : ".BRD."));
     }
-    if (titleCut) {
+    if (titleCut && !text) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
     warnAboutLines(run.lines, run.code);
 
-    run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
+    run.bytes = world ? musicWorld(name.suggestion, run.board)
+                : text  ? codeText(run.lines)
+                        : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
     const std::string lineCount =
         std::to_string(run.lines.size()) + (run.lines.size() == 1 ? " line" : " lines");
     const std::string report =
         settings.output +
-        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
-               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
+        (world  ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
+         : text ? ": " + lineCount + " of code, as text.\n"
+                : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
         "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
         " bytes ZZT allows.\n";
     std::fputs(report.c_str(), stdout);
@@ -433,7 +508,7 @@ int runWorld(int argc, char **argv, RunState &run) {
         case CommandLine::Run: break;
     }
     if (settings.task == Task::Boards) {
-        listBoards(run);
+        if (!listBoards(run)) fail();
         return reported();
     }
 
@@ -454,11 +529,16 @@ int runWorld(int argc, char **argv, RunState &run) {
     std::string().swap(run.text);
     run.code = zzt::storedCode(run.lines);
     refuseUnreadablePlays(run.code);
+    if (settings.loop) {
+        run.lines = zzt::splitLines(loopedCode(run.code, run.looped));
+        run.code = zzt::storedCode(run.lines);
+    }
     if (settings.task == Task::Into) {
         packIntoWorld(run);
     } else {
         packNewFile(run);
     }
+    std::fputs(run.looped.c_str(), stdout);
     return reported();
 }
 
@@ -501,6 +581,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         } else if (same(argument, "--replace")) {
             if (replaceGiven) return CommandLine::Malformed;
             replaceGiven = true;
+        } else if (same(argument, "--loop")) {
+            if (parsed.loop) return CommandLine::Malformed;
+            parsed.loop = true;
         } else if (argument[0] == '-' && argument[1] != '\0') {
             return CommandLine::Malformed;  // an unknown option
         } else {
@@ -515,7 +598,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     const bool intoOnly = parsed.boardGiven || parsed.atGiven || replaceGiven;
     if (boardsGiven) {
         // Only the world and the name to look for.
-        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly) return CommandLine::Malformed;
+        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly || parsed.loop) {
+            return CommandLine::Malformed;
+        }
         parsed.task = Task::Boards;
     } else {
         if (!inputGiven || !outputGiven) return CommandLine::Malformed;
@@ -526,6 +611,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             parsed.kind = OutputKind::World;
         } else if (extension == ".brd" && !intoGiven) {
             parsed.kind = OutputKind::Board;
+        } else if (extension == ".txt" && !intoGiven) {
+            parsed.kind = OutputKind::Code;
         } else {
             return CommandLine::Malformed;
         }

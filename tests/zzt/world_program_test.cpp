@@ -410,6 +410,46 @@ TEST(WorldProgram, TheLargestModulesCodeFitsAndIsReadBackWhole) {
     checkModuleCode("largest", largestModule(), {"-c", "1"});
 }
 
+// The demo's two channels looped: velmora-world writes the looped code into the board and, as
+// text, beside it, and the preview plays two passes of it. A pass of the demo is its 4 patterns
+// of 64 rows of 2 ticks, 512 ticks, a multiple of the 8 ticks between turns of cycle 4 at speed
+// 4, so no rest is added; two passes sound back to back from tick 1: 1025 ticks, 26 lines each,
+// no gap and nothing dropped.
+TEST(WorldProgram, ALoopedDemoPlaysTwoPassesWithoutDropOrGap) {
+    const std::string directory = freshDirectory("loop");
+    ASSERT_EQ(runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o",
+                          directory + "/demo.txt"})
+                  .status,
+              0);
+    const RunResult board = runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "demo.brd"}, "", "", directory);
+    ASSERT_EQ(board.status, 0) << board.out;
+    EXPECT_NE(board.out.find("\nLoop: each pass lasts 512 ticks at game speed 4; #restart follows "),
+              std::string::npos)
+        << board.out;
+    const Board read = readBoardFile(readFile(directory + "/demo.brd"));
+    ASSERT_EQ(read.stats.size(), 2u);
+    const std::string looped = read.stats[1].code;
+    // The demo's code as it was, then the idle moves, then #restart.
+    const std::string original = crEnded(readTextOutput(directory + "/demo.txt"));
+    const std::string plain = original.substr(original.find("#cycle"));
+    ASSERT_EQ(looped.compare(0, plain.size(), plain), 0);
+    const std::string tail = looped.substr(plain.size());
+    EXPECT_EQ(tail.find_first_not_of("/i\r"), tail.size() - std::string("#restart\r").size()) << tail;
+
+    const RunResult text = runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "looped.txt"}, "", "", directory);
+    ASSERT_EQ(text.status, 0);
+    EXPECT_EQ(crEnded(readTextOutput(directory + "/looped.txt")), looped) << "the text is the board's code";
+
+    const RunResult heard = runCommand(VELMORA_PREVIEW_PROGRAM, {"looped.txt", "--passes", "2"}, "", "", directory);
+    EXPECT_EQ(heard.status, 0);
+    EXPECT_EQ(heard.out,
+              "Game speed 4: a game tick every 2 timer ticks.\n"
+              "Play time: 0:56.30 (1025 ticks)\n"
+              "#play lines: 52 played, 0 dropped\n"
+              "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "The code loops (#restart): the preview plays 2 passes.\n");
+}
+
 TEST(WorldProgram, EveryKindOfLineEndIsStoredAsCarriageReturn) {
     const std::string stored = "#cycle 4\r#play c\r/i\r";
     struct Case {
@@ -697,9 +737,10 @@ TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
         {},                                          // nothing
         {"code.txt"},                                // no -o
         {"code.txt", "-o"},                          // -o without a file
-        {"code.txt", "-o", "code.txt"},              // neither .zzt nor .brd
+        {"code.txt", "-o", "code.wav"},              // neither .zzt, .brd nor .txt
         {"code.txt", "-o", "code"},                  // no extension
-        {"code.txt", "-o", "code.zzt.txt"},          // the last extension counts
+        {"code.txt", "-o", "code.zzt.wav"},          // the last extension counts
+        {"code.txt", "-o", "a.zzt", "--loop", "--loop"},
         {"-o", "code.zzt"},                          // no input
         {"a.txt", "b.txt", "-o", "code.zzt"},        // two inputs
         {"code.txt", "-o", "a.zzt", "-o", "b.zzt"},  // two outputs
@@ -1204,7 +1245,11 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
-        EXPECT_EQ(run.err, "") << c.name;
+        // The header's world name is GAME, which ZZT reloads when P is pressed.
+        EXPECT_EQ(run.err, "Warning: the world's stored name is GAME: ZZT started with this world reloads GAME.ZZT "
+                           "when P is pressed on its title screen. Rename out.zzt to GAME.ZZT, or save the world once "
+                           "in ZZT's editor, which stores the file's name.\n")
+            << c.name;
         const World after = readWorld(readFile(directory + "/out.zzt"));
         expectOtherBytesKept(before, after, c.board);
         expectObjectAdded(before.boards[c.board], after.boards[c.board], c.x, c.y, SONG_CODE);
@@ -1216,6 +1261,30 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
             << c.name;
         EXPECT_EQ(readFile(directory + "/game.zzt"), original) << "the world read is untouched";
     }
+}
+
+// --loop on a board of an existing world: the song's eight notes and four idles loop as in a
+// new world (a rest of 24 ticks carries the sound to the fifth turn, on tick 32, which runs
+// #restart), behind the name line, which #restart skips as it runs the code from byte 0.
+TEST(WorldInto, LoopedMusicGoesIntoTheWorldAsIntoANewOne) {
+    const std::string directory = freshDirectory("into-loop");
+    writeBytes("into-loop/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    writeBytes("into-loop/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const RunResult run = runCommand(
+        WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--at", "30,5", "--loop", "-o", "out.zzt"}, "",
+        "", directory);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string loopLine =
+        "Loop: each pass lasts 32 ticks at game speed 4; #restart follows 0 more idle moves, and a rest of 24 ticks "
+        "ends each pass so that the next one starts on a turn of the object.\n";
+    ASSERT_GE(run.out.size(), loopLine.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - loopLine.size()), loopLine);
+    const World before = readWorld(original);
+    const World after = readWorld(readFile(directory + "/out.zzt"));
+    expectOtherBytesKept(before, after, 1);
+    expectObjectAdded(before.boards[1], after.boards[1], 30, 5,
+                      "@music\r#cycle 4\r#play cdefgab+c\r#play hxqx\r/i/i/i/i\r#restart\r");
 }
 
 // The lines --boards prints for a world: bytes used are what the length prefix counts, stats
@@ -1388,6 +1457,172 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
                                          "", "", directory);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "ERROR: Could not read the world file missing.zzt.\n");
+}
+
+TEST(WorldInto, ReplacingKeepsTheObjectAndChangesOnlyItsCode) {
+    const std::string directory = freshDirectory("replace");
+    writeBytes("replace/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureWorld fixture = richWorld();
+    FixtureStat music = withCode("@music\r#play c\r#end\r");
+    music.cycle = 2;
+    music.p1 = 0x0D;  // a single note
+    music.instruction = 7;
+    music.junk = "\x0A\x0B\x0C\x0Dunused!!";
+    fixture.boards[1].object(40, 10, {36, 0x3C}, music);
+    const std::string original = worldBytes(fixture);
+    writeBytes("replace/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const World before = readWorld(original);
+
+    const RunResult run =
+        runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--replace", "-o", "game.zzt"}, "",
+                   "", directory);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    const std::string replaced = readFile(directory + "/game.zzt");
+    const World after = readWorld(replaced);
+    expectOtherBytesKept(before, after, 1);
+    const Board &in = before.boards[1];
+    const Board &out = after.boards[1];
+    EXPECT_EQ(out.bytes.substr(2, out.tilesEnd - 2 + 86 + 2), in.bytes.substr(2, in.tilesEnd - 2 + 86 + 2))
+        << "the name, every tile run, the info and the stat count as they were";
+    ASSERT_EQ(out.stats.size(), in.stats.size());
+    for (std::size_t k = 0; k + 1 < in.stats.size(); ++k) EXPECT_EQ(out.stats[k].bytes, in.stats[k].bytes) << k;
+    const Stat &object = out.stats.back();
+    // Offsets 0 to 20 hold the place, the steps, the cycle, the character and the rest up to
+    // the code pointer; 21 the instruction and 23 the code length; 25 to 32 are unused.
+    EXPECT_EQ(object.bytes.substr(0, 21), in.stats.back().bytes.substr(0, 21));
+    EXPECT_EQ(object.bytes.substr(25, 8), in.stats.back().bytes.substr(25, 8));
+    EXPECT_EQ(object.instruction, 0) << "the new code starts at its first line";
+    EXPECT_EQ(object.codeLength, static_cast<int>(SONG_CODE.size()));
+    EXPECT_EQ(object.code, SONG_CODE);
+    // The old code, "@music" CR "#play c" CR "#end" CR, was 7 + 8 + 5 = 20 bytes.
+    EXPECT_EQ(out.length, in.length - 20 + static_cast<int>(SONG_CODE.size()));
+    EXPECT_EQ(run.out, "game.zzt: board 1 (\"Boss fight\") plays 4 lines of code in the object @music at 40,10, whose "
+                       "code was replaced (its tile, colour, character and cycle kept).\nBoard size: " +
+                           std::to_string(out.length) + " of the 20000 bytes ZZT allows; 5 of 151 stats.\nThe world as it "
+                           "was is kept as game.bak.\n");
+    EXPECT_EQ(readFile(directory + "/game.bak"), original);
+
+    // Converted again with the same code, the world stays as it is, and so does its backup.
+    const RunResult again =
+        runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--replace", "-o", "game.zzt"}, "",
+                   "", directory);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(readFile(directory + "/game.zzt"), replaced);
+    EXPECT_EQ(readFile(directory + "/game.bak"), replaced);
+    // Without --replace an object of that name is a refusal; with it and none there, the object
+    // is added.
+    EXPECT_EQ(runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "-o", "x.zzt"}, "", "", directory)
+                  .status,
+              1);
+    const RunResult added = runCommand(
+        WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "2", "--replace", "-o", "added.zzt"}, "", "", directory);
+    EXPECT_EQ(added.status, 0);
+    EXPECT_EQ(readWorld(readFile(directory + "/added.zzt")).boards[2].stats.size(), 2u);
+}
+
+TEST(WorldInto, TheWorldNamedAsTheOutputIsKeptAsABackupFirst) {
+    const std::string directory = freshDirectory("backup");
+    writeBytes("backup/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    struct Case {
+        const char *world;
+        const char *backup;  // NAME.BAK, the extension in the world's own case
+    };
+    const Case cases[] = {{"game.zzt", "game.bak"}, {"GAME.ZZT", "GAME.BAK"}};
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(directory + "/sub");
+        std::filesystem::create_directories(directory + "/sub");
+        writeBytes(std::string("backup/sub/") + c.world, std::vector<std::uint8_t>(original.begin(), original.end()));
+        writeBytes(std::string("backup/sub/") + c.backup, {'o', 'l', 'd'});  // an older backup gives way
+        const RunResult run =
+            runCommand(WORLD_PROGRAM, {"../song.txt", "--into", c.world, "--board", "2", "-o", c.world}, "", "",
+                       directory + "/sub");
+        ASSERT_EQ(run.status, 0) << c.world;
+        EXPECT_EQ(run.out.substr(run.out.rfind("The world")), std::string("The world as it was is kept as ") + c.backup + ".\n");
+        EXPECT_EQ(readFile(directory + "/sub/" + c.backup), original) << c.world;
+        const World before = readWorld(original);
+        const World after = readWorld(readFile(directory + "/sub/" + c.world));
+        expectOtherBytesKept(before, after, 2);
+        // The bare board: no walls, the player at (1, 1); the corner farthest from it is (60, 25).
+        expectObjectAdded(before.boards[2], after.boards[2], 60, 25, SONG_CODE);
+        EXPECT_EQ(filesIn(directory + "/sub").size(), 2u) << "the world and its backup, nothing else";
+    }
+}
+
+TEST(WorldInto, AFullDiskLeavesTheWorldUntouched) {
+    SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
+                    "stand for a full disk");
+    const std::string directory = freshDirectory("into-full");
+    writeBytes("into-full/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    const std::string world = directory + "/game.zzt";
+    const std::string backup = directory + "/game.bak";
+    // The result is the world and some 80 bytes more: the stat's 33, the code's 40, a run or two.
+    struct Case {
+        const char *name;
+        unsigned long room;
+        std::string message;
+        bool backupMade;
+    };
+    const Case cases[] = {
+        {"the backup fails", original.size() - 10,
+         "ERROR: Could not write the backup " + backup + " (is the disk full?); nothing was written.\n", false},
+        {"the backup is made, the world fails", original.size() + 10,
+         "ERROR: Could not write the output file " + world + " (is the disk full?); nothing was written.\n", true},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(backup);
+        writeBytes("into-full/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+        const RunResult run = runCommandOnFullDisk(
+            WORLD_PROGRAM, {directory + "/song.txt", "--into", world, "--board", "1", "-o", world}, c.room);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, c.message) << c.name;
+        EXPECT_EQ(readFile(world), original) << c.name;
+        EXPECT_EQ(fileExists(backup), c.backupMade) << c.name;
+        if (c.backupMade) {
+            EXPECT_EQ(readFile(backup), original) << c.name;
+        }
+        const std::vector<std::string> expected = c.backupMade ? std::vector<std::string>{"game.bak", "game.zzt", "song.txt"}
+                                                               : std::vector<std::string>{"game.zzt", "song.txt"};
+        std::vector<std::string> files = filesIn(directory);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected) << c.name << ": nothing half written is left";
+    }
+    // With room enough the same run succeeds.
+    const RunResult run = runCommandOnFullDisk(
+        WORLD_PROGRAM, {directory + "/song.txt", "--into", world, "--board", "1", "-o", world}, original.size() + 200);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GT(readFile(world).size(), original.size() + 10);
+}
+
+TEST(WorldInto, TheObjectIsNamedByItsFirstLine) {
+    const std::string directory = freshDirectory("named");
+    const std::string original = worldBytes(richWorld());
+    writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string code;  // as the object stores it
+    };
+    const Case cases[] = {
+        {"music by default", "#end\n", {}, "@music\r#end\r"},
+        {"another name", "#end\n", {"--name", "Theme_2"}, "@Theme_2\r#end\r"},
+        // A name of the code's own would hide the one --replace looks for.
+        {"the code's own name gives way", "@tune\n#end\n", {}, "@music\r#end\r"},
+        {"a name later on stays", "#end\n@tune\n", {}, "@music\r#end\r@tune\r"},
+    };
+    for (const Case &c : cases) {
+        writeBytes("named/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        std::vector<std::string> arguments = {"code.txt", "--into", "game.zzt", "--board", "2", "-o", "game.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World after = readWorld(readFile(directory + "/game.zzt"));
+        EXPECT_EQ(after.boards[2].stats.back().code, c.code) << c.name;
+        writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
 }
 
 }  // namespace
