@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "outputfile.hpp"
 #include "picture/image.hpp"
@@ -31,7 +37,8 @@ const char *const USAGE_TEXT =
     "The file holds the code of one object; - reads it from standard input.\n"
     "Options:\n"
     "  -o FILE    Write what the PC speaker plays to FILE, a WAV file (16-bit mono,\n"
-    "             44100 Hz).\n"
+    "             44100 Hz). -o - writes it to standard output, and the summary to\n"
+    "             standard error.\n"
     "  --speed N  Play at game speed N, 1 (fastest) to 8 (slowest). Without it, 4,\n"
     "             ZZT's own default.\n"
     "  --roll FILE  Draw what ZZT plays as a piano roll into FILE, a PNG picture:\n"
@@ -96,23 +103,44 @@ void warnAboutCutPlayLines(const std::string &code) {
                  cut.line, why.c_str());
 }
 
+// The message for a file in the way of the output (a directory, a read-only file, one that
+// another program has open), or null when there is none.
+const char *obstacleFailure(const char *output) {
+    const WriteObstacle obstacle = writeObstacle(output);
+    if (obstacle == WriteObstacle::None) return nullptr;
+    return failed("Could not write " + std::string(output) + ": " + obstacleText(obstacle) + ".");
+}
+
+class FileBytes : public ByteOutput {
+public:
+    explicit FileBytes(OutputFile &file) : file(file) {}
+    void write(const std::uint8_t *bytes, std::size_t count) override { file.write(bytes, count); }
+
+private:
+    OutputFile &file;
+};
+
+class StandardOutputBytes : public ByteOutput {
+public:
+    void write(const std::uint8_t *bytes, std::size_t count) override { std::fwrite(bytes, 1, count, stdout); }
+};
+
+bool toStandardOutput(const Settings &settings) { return settings.output != nullptr && same(settings.output, "-"); }
+
 // Writing over the code would destroy the author's only copy.
 bool isInput(const Settings &settings, const char *output) {
     std::error_code ignored;
     return !same(settings.input, "-") && std::filesystem::equivalent(settings.input, output, ignored);
 }
 
-// What can be known about the roll before anything is written, so that a roll that cannot
-// be drawn leaves no WAV behind either.
-const char *checkRoll(const Settings &settings, const Pass &pass) {
+// The size of the roll, known once the pass is played and before anything is written, so
+// that a roll that cannot be drawn leaves no WAV behind either.
+const char *checkRollSize(const Pass &pass) {
     const RollLayout layout = rollLayout(pass);
-    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) > ROLL_PIXEL_LIMIT) {
-        return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
-                      std::to_string(layout.height) + " pixels, more than " +
-                      std::to_string(ROLL_PIXEL_LIMIT / 1000000) + " million).");
-    }
-    if (isInput(settings, settings.roll)) return failed("Output file is the input file.");
-    return nullptr;
+    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) <= ROLL_PIXEL_LIMIT) return nullptr;
+    return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
+                  std::to_string(layout.height) + " pixels, more than " + std::to_string(ROLL_PIXEL_LIMIT / 1000000) +
+                  " million).");
 }
 
 const char *writeRoll(const Settings &settings, const Pass &pass) {
@@ -121,9 +149,13 @@ const char *writeRoll(const Settings &settings, const Pass &pass) {
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
     if (png.empty()) return failed("Could not write output.");
     file.write(png.data(), png.size());
-    if (!file.commit()) return failed("Could not write output.");
+    if (!file.commit()) {
+        if (const char *obstacle = obstacleFailure(settings.roll)) return obstacle;
+        return failed("Could not write output.");
+    }
     return nullptr;
 }
+
 
 const char *writeWav(const Settings &settings, const Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
@@ -132,12 +164,28 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
         return failed("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
                       std::to_string(minutes % 60) + " min).");
     }
-    if (isInput(settings, settings.output)) return failed("Output file is the input file.");
+    if (toStandardOutput(settings)) {
+#ifdef _WIN32
+        // Standard output starts as a text stream on Windows, which would put a CR before
+        // every 0x0A byte of the samples.
+        if (_setmode(_fileno(stdout), _O_BINARY) == -1) return failed("Could not write output.");
+#endif
+        StandardOutputBytes out;
+        WavWriter writer(out, static_cast<std::uint32_t>(samples));
+        renderSpeaker(pass.changes, pass.summary.ticks, writer);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return failed("Could not write output.");
+        return nullptr;
+    }
     OutputFile file;
     if (!file.open(settings.output)) return failed("Could not open file for output.");
-    WavWriter writer(file, static_cast<std::uint32_t>(samples));
+    FileBytes out(file);
+    WavWriter writer(out, static_cast<std::uint32_t>(samples));
     renderSpeaker(pass.changes, pass.summary.ticks, writer);
-    if (!file.commit()) return failed("Could not write output.");
+    if (!file.commit()) {
+        // Something got in the way while the sound was rendered, or the disk is full.
+        if (const char *obstacle = obstacleFailure(settings.output)) return obstacle;
+        return failed("Could not write output.");
+    }
     return nullptr;
 }
 
@@ -166,6 +214,12 @@ const char *runPreview(const Settings &settings) {
                       ".");
     }
     warnAboutCutPlayLines(code);
+    // Known before the sound is rendered, which takes a while for a long tune.
+    for (const char *output : {toStandardOutput(settings) ? nullptr : settings.output, settings.roll}) {
+        if (output == nullptr) continue;
+        if (isInput(settings, output)) return failed("Output file is the input file.");
+        if (const char *obstacle = obstacleFailure(output)) return obstacle;
+    }
 
     const auto passes = static_cast<std::uint64_t>(settings.passes);
     if (settings.allSpeeds) {
@@ -190,7 +244,7 @@ const char *runPreview(const Settings &settings) {
     const Pass pass = runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
     if (const char *failure = refuseMorePasses(settings, pass.summary.loops)) return failure;
     if (settings.roll != nullptr) {
-        if (const char *failure = checkRoll(settings, pass)) return failure;
+        if (const char *failure = checkRollSize(pass)) return failure;
     }
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
@@ -198,9 +252,10 @@ const char *runPreview(const Settings &settings) {
     if (settings.roll != nullptr) {
         if (const char *failure = writeRoll(settings, pass)) return failure;
     }
+    // With the WAV on standard output, the summary goes beside it, to standard error.
     const bool showPlayed = record || settings.startGiven;
     std::fputs(summaryText(startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
-               stdout);
+               toStandardOutput(settings) ? stderr : stdout);
     return nullptr;
 }
 
@@ -261,8 +316,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     if (parsed.allSpeeds && (parsed.output != nullptr || parsed.roll != nullptr || speedGiven || parsed.startGiven)) {
         return CommandLine::Malformed;
     }
-    // The roll and the WAV cannot both be one file.
+    // The roll and the WAV cannot both be one file, and a picture does not go to standard
+    // output.
     if (parsed.output != nullptr && parsed.roll != nullptr && same(parsed.output, parsed.roll)) return CommandLine::Malformed;
+    if (parsed.roll != nullptr && same(parsed.roll, "-")) return CommandLine::Malformed;
     settings = parsed;
     return CommandLine::Run;
 }
