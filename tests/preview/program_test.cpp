@@ -346,6 +346,12 @@ TEST(PreviewProgram, AnOutputInTheWayIsNamedWithItsCauseBeforeAnythingIsRendered
         EXPECT_EQ(run.status, 1) << c.output;
         EXPECT_EQ(run.out, "ERROR: Could not write " + c.output + ": " + c.cause + ".\n");
         EXPECT_FALSE(fileExists(c.output + ".part0")) << c.output;
+        // The roll is checked the same way, before the WAV beside it is written.
+        const std::string wav = tempPath("beside-the-roll.wav");
+        const RunResult roll = preview({code, "--speed", "8", "-o", wav, "--roll", c.output});
+        EXPECT_EQ(roll.status, 1) << c.output;
+        EXPECT_EQ(roll.out, "ERROR: Could not write " + c.output + ": " + c.cause + ".\n");
+        EXPECT_FALSE(fileExists(wav)) << c.output;
     }
 #ifdef _WIN32
     CloseHandle(held);
