@@ -1,8 +1,10 @@
 #include "preview/ranges.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,7 +64,8 @@ Trajectory playWhole(Playback &playback) {
 // The figures of one pass, and whether it sounds as the first pass did.
 class Tally {
 public:
-    explicit Tally(Ranges &ranges) : ranges(ranges) {}
+    // reference: the turns of the first pass of all, which the others are compared with.
+    Tally(Ranges &ranges, const std::vector<Playback::TurnRecord> &reference) : ranges(ranges), reference(reference) {}
 
     void take(const Trajectory &trajectory, std::size_t differingTurns) {
         ranges.ticks.take(trajectory.end);
@@ -76,10 +79,7 @@ public:
     }
 
     // The turns of a pass that queued otherwise than the first pass's, counted.
-    std::size_t differing(const Trajectory &trajectory) {
-        if (reference.empty()) {
-            for (const Entry &entry : trajectory.entries) reference.push_back(entry.turn);
-        }
+    std::size_t differing(const Trajectory &trajectory) const {
         if (trajectory.entries.size() != reference.size()) return 1;
         std::size_t count = 0;
         for (std::size_t i = 0; i < reference.size(); ++i) count += trajectory.entries[i].turn == reference[i] ? 0 : 1;
@@ -91,7 +91,7 @@ public:
 
 private:
     Ranges &ranges;
-    std::vector<Playback::TurnRecord> reference;
+    const std::vector<Playback::TurnRecord> &reference;
 };
 
 // The phase at which the clock first reads one hundredth more at tick t than at the phase
@@ -170,6 +170,26 @@ bool walkPhases(const std::string &code, std::uint64_t passes, std::uint16_t sta
     return longest <= looked;
 }
 
+// Runs work(0) to work(count - 1), which must be independent of each other, on as many
+// threads at once as the machine has processors: the start values' passes are, and on long
+// code they take a while.
+template <typename Work>
+void sideBySide(int count, const Work &work) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    if (count <= 1 || processors == 1) {
+        for (int item = 0; item < count; ++item) work(item);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned worker = 0; worker < std::min(processors, unsigned(count)); ++worker) {
+        workers.emplace_back([&] {
+            for (int item = next++; item < count; item = next++) work(item);
+        });
+    }
+    for (std::thread &worker : workers) worker.join();
+}
+
 // lcm of the cycles the code can set and ZZT's default, or 0 when it grows past 420.
 std::uint64_t cyclePeriod(const std::string &code) {
     std::uint64_t period = std::uint64_t(zzt::DEFAULT_OBJECT_CYCLE);
@@ -193,36 +213,64 @@ int startClasses(const std::string &code) {
 }
 
 Ranges startRanges(const std::string &code, int speed, std::uint64_t passes) {
-    Ranges ranges;
-    ranges.speed = speed;
-    Tally tally(ranges);
     const int classes = startClasses(code);
+    // Each start value's pass at phase 0; the first of all is the sound the others are
+    // compared with.
+    std::vector<Trajectory> firsts(static_cast<std::size_t>(classes));
+    sideBySide(classes, [&](int start) {
+        Playback playback(code, speed, {static_cast<std::uint16_t>(start), 0}, false, passes);
+        firsts[std::size_t(start)] = playWhole(playback);
+    });
+    std::vector<Playback::TurnRecord> reference;
+    for (const Entry &entry : firsts.front().entries) reference.push_back(entry.turn);
     std::uint64_t looked = 0;
-    std::vector<Change> changes;
-    for (int start = 0; start < classes; ++start) {
-        const auto startValue = static_cast<std::uint16_t>(start);
-        Playback playback(code, speed, {startValue, 0}, false, passes);
-        Trajectory trajectory = playWhole(playback);
+    for (const Trajectory &first : firsts) looked = std::max(looked, first.end + first.end / 8 + 64);
+    const std::vector<Change> changes = speed == VARYING_SPEED ? clockChanges(looked) : std::vector<Change>();
+
+    std::vector<Ranges> partial(static_cast<std::size_t>(classes));
+    const auto play = [&](int start) {
+        Ranges &ranges = partial[std::size_t(start)];
+        Tally tally(ranges, reference);
+        const Trajectory &first = firsts[std::size_t(start)];
         ++ranges.passesPlayed;
-        const std::size_t differing = tally.differing(trajectory);
-        tally.take(trajectory, differing);
-        if (speed != VARYING_SPEED) continue;
+        const std::size_t differing = tally.differing(first);
+        tally.take(first, differing);
+        if (speed != VARYING_SPEED) return;
         // A walk that met a pass longer than the ticks it looked at may have missed changes
         // of the clock in that pass: its figures are dropped and it is walked again, further.
         const Ranges before = ranges;
+        std::uint64_t further = looked;
+        std::vector<Change> more;
         for (;;) {
-            if (looked < trajectory.end + trajectory.end / 8 + 64) {
-                looked = trajectory.end + trajectory.end / 8 + 64;
-                changes = clockChanges(looked);
-            }
             std::uint64_t longest = 0;
-            if (walkPhases(code, passes, startValue, trajectory, changes, looked, longest, tally, differing, ranges)) break;
-            const std::uint64_t passes = ranges.passesPlayed;
+            if (walkPhases(code, passes, static_cast<std::uint16_t>(start), first, more.empty() ? changes : more,
+                           further, longest, tally, differing, ranges)) {
+                break;
+            }
+            const std::uint64_t played = ranges.passesPlayed;
             ranges = before;
-            ranges.passesPlayed = passes;
-            looked = 2 * longest;
-            changes = clockChanges(looked);
+            ranges.passesPlayed = played;
+            further = 2 * longest;
+            more = clockChanges(further);
         }
+    };
+    sideBySide(classes, play);
+
+    Ranges ranges;
+    ranges.speed = speed;
+    for (const Ranges &part : partial) {
+        for (const auto &[into, from] : {std::pair<Range *, const Range *>{&ranges.ticks, &part.ticks},
+                                         {&ranges.played, &part.played},
+                                         {&ranges.dropped, &part.dropped},
+                                         {&ranges.gaps, &part.gaps},
+                                         {&ranges.gapTicks, &part.gapTicks}}) {
+            into->take(from->low);
+            into->take(from->high);
+        }
+        ranges.loops = part.loops;
+        ranges.passes = part.passes;
+        ranges.soundsTheSame = ranges.soundsTheSame && part.soundsTheSame;
+        ranges.passesPlayed += part.passesPlayed;
     }
     return ranges;
 }

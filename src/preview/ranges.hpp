@@ -15,6 +15,7 @@
 //   neighbouring runs differ at a single tick. Each is played by replaying the previous one
 //   from its last turn before that tick until the state is again the one the previous run
 //   had at the same turn; from there on the two are alike.
+// The start values' passes are independent and run side by side on threads.
 #ifndef VELMORA_PREVIEW_RANGES_HPP
 #define VELMORA_PREVIEW_RANGES_HPP
 
