@@ -52,9 +52,9 @@ std::string shownLine(const std::string &line) {
     return line.size() <= shown ? line : line.substr(0, shown) + "...";
 }
 
-// ZZT plays a #play line only in part when its text is longer than it reads or asks for more
-// events than a line holds; the preview plays that same part. The author hears the cut, and is
-// told where the first such line is.
+// ZZT plays a #play line only in part when its text is longer than it reads, and out of step
+// with what follows when it asks for more events than a line holds; the preview plays what ZZT
+// plays. The author hears it, and is told where the first such line is.
 void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         std::size_t length = 0;
@@ -68,7 +68,10 @@ void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
                 break;
             case zzt::PlayLineFit::TooManyEvents:
                 why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                      " notes, rests and drums; ZZT plays only the first " + std::to_string(zzt::PLAY_EVENT_LIMIT);
+                      " notes, rests and drums; ZZT keeps the first " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                      " and the code of the next without its duration, which then takes the first byte of the "
+                      "line queued after it as its duration and puts that line's events out of step (or is never "
+                      "played when nothing follows it)";
                 break;
         }
         std::fprintf(stderr,

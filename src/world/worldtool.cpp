@@ -94,9 +94,10 @@ void refuseUnreadableLines(const std::vector<std::string> &lines) {
                 break;
             case zzt::PlayLineFit::TooManyEvents:
                 failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
+                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + " notes, rests and drums; ZZT keeps the first " +
                                  std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                                 " notes, rests and drums; ZZT plays only the first " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + ".";
+                                 " and the code of the next without its duration, which puts the line queued after "
+                                 "it out of step.";
                 break;
         }
         failureMessage += " Nothing was written: split the line into shorter #play lines.";

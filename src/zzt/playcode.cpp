@@ -111,14 +111,18 @@ PlayEvents translatePlay(const std::string &text) {
     PlayEvents events;
     int octave = 3;
     std::int16_t duration = 1;
+    // Each byte is appended on its own to a string of at most 255 bytes: the 128th event's
+    // code still fits, its duration no longer does.
+    auto append = [&](int value) {
+        if (events.length == sizeof events.bytes) return;
+        events.bytes[events.length] = static_cast<std::uint8_t>(value & 0xFF);
+        ++events.length;
+    };
+    int emitted = 0;
     auto emit = [&](int code) {
-        if (std::size_t(events.length) + 2 > sizeof events.bytes) {
-            events.cut = true;
-            return;
-        }
-        events.bytes[events.length] = static_cast<std::uint8_t>(code & 0xFF);
-        events.bytes[events.length + 1] = static_cast<std::uint8_t>(duration & 0xFF);
-        events.length = static_cast<std::uint8_t>(events.length + 2);
+        if (++emitted > PLAY_EVENT_LIMIT) events.cut = true;
+        append(code);
+        append(duration);
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = upper(text[i]);

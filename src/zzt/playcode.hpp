@@ -17,17 +17,21 @@
 
 namespace zzt {
 
-// One line's translation holds at most this many events; ZZT drops the rest of the line.
+// One line's translation is built in a string of at most PLAY_BYTE_LIMIT bytes, and bytes
+// that do not fit are dropped: PLAY_EVENT_LIMIT whole events, then the code byte of one more
+// without its duration, then nothing.
 constexpr int PLAY_EVENT_LIMIT = 127;
+constexpr int PLAY_BYTE_LIMIT = 255;
 
 constexpr std::uint8_t REST_CODE = 0x00;
 constexpr std::uint8_t FIRST_DRUM_CODE = 0xF0;  // codes from here on are drums
 
 // The event bytes of one #play line, in the order ZZT queues them.
 struct PlayEvents {
-    std::uint8_t bytes[2 * PLAY_EVENT_LIMIT];  // code, duration, code, duration ...
-    std::uint8_t length = 0;                   // bytes in use: twice the number of events
-    bool cut = false;                          // the text asks for more events: ZZT drops them
+    std::uint8_t bytes[PLAY_BYTE_LIMIT];  // code, duration, code, duration ...
+    std::uint8_t length = 0;              // bytes in use: twice the number of events, or 255
+                                          // when a 128th event left its code byte alone there
+    bool cut = false;                     // the text asks for more than PLAY_EVENT_LIMIT events
 };
 
 // Translates the text after the command word (the separating space included, at most
@@ -37,8 +41,9 @@ PlayEvents translatePlay(const std::string &text);
 
 // How much of a line ZZT plays, if it is a #play line: all of it, or only a part, because
 // the text after the command word is longer than ZZT reads (PLAY_TEXT_LIMIT) or asks for more
-// events than a line holds (PLAY_EVENT_LIMIT). textLength, when given, receives the length of
-// that text.
+// events than a line holds (PLAY_EVENT_LIMIT: the 128th keeps its code byte alone, which puts
+// whatever is queued after the line out of step). textLength, when given, receives the length
+// of that text.
 enum class PlayLineFit { NotPlay, Whole, TooLong, TooManyEvents };
 PlayLineFit playLineFit(const std::string &line, std::size_t *textLength = nullptr);
 

@@ -15,7 +15,7 @@ SoundQueue::Queued SoundQueue::play(const PlayEvents &events) {
         return Queued::Started;
     }
     const int unplayed = unplayedBytes();
-    if (unplayed + events.length > APPEND_LIMIT) return Queued::Dropped;
+    if (unplayed + events.length >= CAPACITY) return Queued::Dropped;
     std::memmove(buffer, buffer + position, std::size_t(unplayed));
     std::memcpy(buffer + unplayed, events.bytes, events.length);
     length = unplayed + events.length;
@@ -28,7 +28,8 @@ SoundQueue::Step SoundQueue::tick() {
     if (!isPlaying) return step;
     --countdown;  // from 0 it wraps to 255: a duration of 0 lasts 256 ticks
     if (countdown != 0) return step;
-    // ZZT switches the speaker off before every event, so each one starts afresh.
+    // ZZT switches the speaker off before every event, so each one starts afresh. A code byte
+    // without a duration after it is not an event.
     step.changed = true;
     if (unplayedBytes() < 2) {
         isPlaying = false;

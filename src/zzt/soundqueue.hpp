@@ -2,10 +2,17 @@
 //
 // One buffer of at most 255 bytes holds the events still to play, with a read position, a
 // one-byte countdown of the current event's ticks and a "playing" flag. A #play line goes
-// into an idle queue whole; into a playing one only if the unplayed events and the line come
-// to at most 254 bytes, or else the whole line is dropped. The event sounding now is not
+// into an idle queue whole; into a playing one only if the unplayed bytes and the line come
+// to less than 255, or else the whole line is dropped. The event sounding now is not
 // unplayed: it always finishes. ZZT's own sound effects (priorities 0 to 10) are not modelled,
 // since a music object queues none of them.
+//
+// The bytes are paired as code and duration by their position in the buffer, not by line. A
+// line of 255 bytes (a 128th event's code alone at its end) can only start an idle queue,
+// since nothing joins a playing one at that length. A line appended behind its lone byte
+// gives that byte its first byte, a code, as a duration, and is itself read one byte out of
+// step: its durations as codes, its codes as durations. A lone byte with nothing after it is
+// never played.
 #ifndef VELMORA_ZZT_SOUNDQUEUE_HPP
 #define VELMORA_ZZT_SOUNDQUEUE_HPP
 
@@ -29,8 +36,8 @@ struct SpeakerSetting {
 
 class SoundQueue {
 public:
-    static constexpr int CAPACITY = 255;    // bytes of ZZT's buffer
-    static constexpr int APPEND_LIMIT = 254;  // unplayed bytes plus the new line, at most
+    static constexpr int CAPACITY = 255;  // bytes of ZZT's buffer; unplayed bytes and an
+                                          // appended line together stay below it
 
     enum class Queued { Started, Appended, Dropped, Nothing };
 
@@ -47,6 +54,7 @@ public:
     Step tick();
 
     bool playing() const { return isPlaying; }
+    // Bytes after the event sounding now, a lone code byte at the end included.
     int unplayedBytes() const { return length - position; }
 
 private:

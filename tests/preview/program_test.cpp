@@ -81,7 +81,7 @@ TEST(PreviewProgram, TheSummaryGivesPlayTimeLinesGapsAndLooping) {
 
 TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
     // ZZT reads 255 characters after the word and keeps 127 events of a line: the preview
-    // plays that part, each c lasting one tick, and names the first line it cuts.
+    // plays what ZZT plays, each c lasting one tick, and names the first line it cuts.
     struct Case {
         const char *name;
         std::string line;
@@ -90,8 +90,12 @@ TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
     };
     const Case cases[] = {
         {"127 events", "#play " + std::string(127, 'c'), 128, ""},
+        // The 128th c keeps only its code byte, and nothing comes after it to give it a
+        // duration: it is never played, and the queue goes idle on tick 128.
         {"128 events", "#play " + std::string(128, 'c'), 128,
-         "Warning: line 2 is a #play line of more than 127 notes, rests and drums; ZZT plays only the first 127, "
+         "Warning: line 2 is a #play line of more than 127 notes, rests and drums; ZZT keeps the first 127 and "
+         "the code of the next without its duration, which then takes the first byte of the line queued after it "
+         "as its duration and puts that line's events out of step (or is never played when nothing follows it), "
          "and so does the preview (the first such line). Split it into shorter #play lines.\n"},
         // 254 characters after " " hold 127 c; the 130 x past the limit are never read.
         {"256 characters", "#play " + std::string(127, 'c') + std::string(128, ' ') + std::string(130, 'x'), 128,

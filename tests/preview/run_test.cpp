@@ -77,6 +77,31 @@ TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
     }
 }
 
+// "t" and 128 c, then 15 idles, then "qcdefg", at speed 4 with the default cycle 3: turns on
+// ticks 0, 6, 12 ... (every 3 game ticks of 2 timer ticks). Turn 1 queues the long line and
+// idles; the 15th idle is turn 15 (tick 84), and turn 16 (tick 90) queues "qcdefg" while C 90
+// of 127 sounds: 75 bytes unplayed (37 events and the 128th C's lone code 0x30) and 10 more
+// come to 85, appended. From tick 128 the buffer reads by position (30 30) (08 32) (08 34)
+// (08 35) (08 37): C for 48 ticks, then code 8, a note slot without a frequency, silent for
+// 50, 52, 53 and 55 ticks (ticks 176, 226, 278, 331). On tick 386 only the last 08 is left:
+// the queue goes idle, which ends the pass (the object ran out of code on tick 90).
+TEST(PreviewRun, ALineQueuedBehindA128thEventPlaysOutOfStep) {
+    std::string text = "#play t" + std::string(128, 'c') + "\n";
+    for (int i = 0; i < 15; ++i) text += "/i";
+    text += "\n#play qcdefg\n";
+    const preview::Pass pass = preview::runPass(code(text), 4, true);
+    const std::vector<std::pair<std::uint64_t, int>> changes = heard(pass);
+    ASSERT_EQ(changes.size(), 133u);  // 127 C, then the five pairs and the queue going idle
+    for (std::uint64_t tick = 1; tick <= 127; ++tick) {
+        EXPECT_EQ(changes[tick - 1], (std::pair<std::uint64_t, int>(tick, 4660)));
+    }
+    const std::vector<std::pair<std::uint64_t, int>> after = {{128, 4660}, {176, 0}, {226, 0}, {278, 0}, {331, 0}, {386, 0}};
+    EXPECT_EQ((std::vector<std::pair<std::uint64_t, int>>(changes.begin() + 127, changes.end())), after);
+    EXPECT_EQ(pass.summary.ticks, 386u);
+    EXPECT_EQ(pass.summary.linesPlayed, 2u);
+    EXPECT_EQ(pass.summary.linesDropped, 0u);
+}
+
 // CurrentTick wraps from 420 to 1. With cycle 8, which does not divide 420, stat 1 runs on
 // CurrentTick 1, 9, ... 417 (53 turns) and next on 1 again, 4 game ticks later instead of 8.
 // At speed 1 a game tick is a timer tick and CurrentTick is tick + 1: turn 1 (#cycle and the

@@ -54,13 +54,37 @@ TEST(PlayCode, EachCharacterDoesWhatZztsGrammarSays) {
     for (const Case &c : cases) EXPECT_EQ(bytesOf(zzt::translatePlay(c.text)), c.bytes) << '"' << c.text << '"';
 }
 
-TEST(PlayCode, EveryLineStartsAfreshAndHoldsAtMost127Events) {
+TEST(PlayCode, EveryLineStartsAfresh) {
     zzt::translatePlay("++hc");
     EXPECT_EQ(bytesOf(zzt::translatePlay("c")), (Bytes{0x30, 1}));
+}
 
-    const zzt::PlayEvents full = zzt::translatePlay(std::string(200, 'd'));
-    EXPECT_EQ(full.length, 254);
-    EXPECT_EQ(full.bytes[252], 0x32);
+// The translation is a string of at most 255 bytes, each byte appended on its own: 127 events
+// fill 254 bytes, the 128th adds its code as the 255th byte and loses its duration, and the
+// rest are lost whole.
+TEST(PlayCode, ALineHolds127EventsAndTheCodeByteOfA128th) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int length;
+        int last;  // the last byte kept
+        bool cut;
+    };
+    const Case cases[] = {
+        {"126 events", std::string(126, 'd'), 252, 1, false},
+        {"127 events", "q" + std::string(127, 'd'), 254, 8, false},
+        // The 128th, a quarter E: its code 0x34 is kept, its duration 8 is not.
+        {"128 events", "q" + std::string(127, 'd') + "e", 255, 0x34, true},
+        // A drum as the 128th keeps its code 0xF9; the two events after it leave nothing.
+        {"130 events", std::string(127, 'x') + "9ab", 255, 0xF9, true},
+        {"200 events", std::string(200, 'd'), 255, 0x32, true},
+    };
+    for (const Case &c : cases) {
+        const zzt::PlayEvents events = zzt::translatePlay(c.text);
+        EXPECT_EQ(events.length, c.length) << c.name;
+        EXPECT_EQ(events.bytes[events.length - 1], c.last) << c.name;
+        EXPECT_EQ(events.cut, c.cut) << c.name;
+    }
 }
 
 // The note table as ZZT builds it, and the divisors Sound makes of it: both tables of ZZT's

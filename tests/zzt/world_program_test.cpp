@@ -543,8 +543,10 @@ TEST(WorldProgram, APlayLineLongerThanZztReadsIsRefusedByItsNumber) {
     };
     const char *const tooLong = "ERROR: Line 2 is a #play line of 256 characters after the command word; ZZT reads "
                                 "only 255 of them. Nothing was written: split the line into shorter #play lines.\n";
-    const char *const tooMany = "ERROR: Line 2 is a #play line of more than 127 notes, rests and drums; ZZT plays "
-                                "only the first 127. Nothing was written: split the line into shorter #play lines.\n";
+    const char *const tooMany = "ERROR: Line 2 is a #play line of more than 127 notes, rests and drums; ZZT keeps "
+                                "the first 127 and the code of the next without its duration, which puts the line "
+                                "queued after it out of step. Nothing was written: split the line into shorter "
+                                "#play lines.\n";
     // ZZT reads 255 characters after the word "#play", the space included, and keeps 127 events
     // (notes, rests, drums) of a line.
     const Case cases[] = {
