@@ -1,5 +1,6 @@
 #include "world/worldtool.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "failure.hpp"
 #include "outputfile.hpp"
+#include "world/intoworld.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
@@ -18,14 +20,28 @@ namespace {
 
 const char *const USAGE_TEXT =
     "velmora-world - Puts ZZT-OOP code into a ZZT world or board file\n"
-    "Usage: velmora-world code.txt -o FILE [options]\n"
+    "Usage: velmora-world code.txt -o FILE [--title TEXT]\n"
+    "       velmora-world code.txt --into WORLD.zzt --board N|NAME -o FILE.zzt [options]\n"
+    "       velmora-world --boards WORLD.zzt [--name NAME]\n"
     "The code is ZZT-OOP text, as velmora -o writes it; - reads standard input.\n"
     "Options:\n"
-    "  -o FILE       Write a world that plays the code on its title screen\n"
-    "                (FILE.zzt), or a board to import in ZZT's editor (FILE.brd).\n"
-    "  --title TEXT  The board's name, also shown as text on it. Default: the\n"
-    "                code file's name. At most 50 characters.\n"
-    "  --help        Print this page.\n";
+    "  -o FILE         Write a world that plays the code on its title screen\n"
+    "                  (FILE.zzt), or a board to import in ZZT's editor (FILE.brd).\n"
+    "  --title TEXT    The board's name, also shown as text on it. Default: the\n"
+    "                  code file's name. At most 50 characters.\n"
+    "  --into WORLD    Add the code to a board of this ZZT world instead, as one\n"
+    "                  more object; everything else stays as it was. -o may name\n"
+    "                  WORLD itself: the world as it was is kept as NAME.BAK.\n"
+    "  --board N|NAME  The board: its number as --boards lists it (0 is the title\n"
+    "                  screen) or its exact name.\n"
+    "  --at X,Y        The empty tile for the object (1..60, 1..25). Default: an\n"
+    "                  empty tile out of the way of play.\n"
+    "  --name NAME     The object's name, its first line @NAME. Default: music.\n"
+    "  --replace       Replace the code of the object of that name on the board,\n"
+    "                  keeping its tile, colour, character and cycle.\n"
+    "  --boards WORLD  List the world's boards: bytes and stats used, and whether\n"
+    "                  each holds an object of the name.\n"
+    "  --help          Print this page.\n";
 
 // ZZT's editor shows this many characters of a line; longer ones are hard to edit there.
 constexpr std::size_t EDITOR_LINE_WIDTH = 42;
@@ -64,6 +80,10 @@ struct RunState {
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
     OutputFile output;
+    // An existing world: its bytes as read, the world they hold, and the copy kept of it.
+    std::vector<std::uint8_t> worldBytes;
+    zzt::StoredWorld world;
+    OutputFile backup;
 };
 std::unique_ptr<RunState> state;
 
@@ -155,29 +175,191 @@ void writeOutput(OutputFile &output, const std::string &path, const std::vector<
     }
 }
 
-int runWorld(int argc, char **argv, RunState &run) {
-    Settings &settings = run.settings;
-    switch (parseCommandLine(argc, argv, settings)) {
-        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
-        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
-        case CommandLine::Run: break;
+// "X,Y" with X 1..60 and Y 1..25, in decimal digits.
+bool parseTile(const std::string &text, int &x, int &y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string parts[] = {text.substr(0, comma), text.substr(comma + 1)};
+    int values[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        if (parts[k].empty() || parts[k].size() > 2) return false;
+        for (char c : parts[k]) {
+            if (c < '0' || c > '9') return false;
+            values[k] = values[k] * 10 + (c - '0');
+        }
+    }
+    x = values[0];
+    y = values[1];
+    return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT;
+}
+
+// Reads the world of --into or --boards, refusing one that cannot be read or is a saved game.
+void readWorld(RunState &run) {
+    const std::string &path = run.settings.world;
+    std::string bytes;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, bytes)) {
+        failureMessage = "Could not read the world file " + path + ".";
+        fail();
+    }
+    run.worldBytes.assign(bytes.begin(), bytes.end());
+    std::string().swap(bytes);
+    const zzt::WorldReading reading = zzt::readStoredWorld(run.worldBytes, run.world);
+    if (reading.problem != zzt::WorldProblem::None) {
+        failureMessage = readingRefusal(path, reading);
+        fail();
+    }
+    if (run.world.savedGame()) {
+        failureMessage = path + " is a saved game (its saved-game flag is set), not a world to edit: ZZT's editor "
+                                "refuses it too. Nothing was written: add the music to the world the game was saved "
+                                "from.";
+        fail();
+    }
+}
+
+// The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
+// in the case of the world's own.
+std::string backupPath(const std::string &path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    const bool lower = extension.size() > 1 && extension[1] >= 'a' && extension[1] <= 'z';
+    return std::filesystem::path(path).replace_extension(lower ? ".bak" : ".BAK").string();
+}
+
+// Where the music object goes on the board, and what it replaces; refuses what cannot be done.
+struct Placement {
+    int x = 0;
+    int y = 0;
+    bool chosen = false;    // the program chose the tile
+    bool replaced = false;  // an object of that name had its code replaced
+};
+
+Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code) {
+    const std::string where = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
+    const std::string label = "B" + where.substr(1);
+    const std::string named = "@" + settings.objectName;
+    Placement placement;
+    const std::vector<std::size_t> existing = objectsNamed(board, settings.objectName);
+    if (!existing.empty()) {
+        zzt::StoredStat &stat = board.stats[existing[0]];
+        if (!settings.replace) {
+            failureMessage = label + " already holds an object named " + named + ", at " + std::to_string(stat.x()) +
+                             "," + std::to_string(stat.y()) +
+                             ". Nothing was written: give --replace to replace its code, or --name NAME for another "
+                             "object.";
+            fail();
+        }
+        // Replacing code that other stats run too would change what they do.
+        if (existing.size() > 1 || stat.codeLength() < 0) {
+            failureMessage = label + " holds " + std::to_string(existing.size()) +
+                             " objects that run the code of " + named +
+                             " (bound with #bind); replacing it would change them all. Nothing was written.";
+            fail();
+        }
+        stat.setCode(code);
+        placement.x = stat.x();
+        placement.y = stat.y();
+        placement.replaced = true;
+        return placement;
     }
 
-    // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
-    // the world over it would destroy the code.
+    if (board.stats.size() >= zzt::STAT_LIMIT) {
+        failureMessage = label + " already holds " + std::to_string(board.stats.size()) + " stats, the player included; ZZT holds at most " +
+                         std::to_string(zzt::STAT_LIMIT) +
+                         ", so the music object would be 1 too many. Nothing was written: remove an object or a creature "
+                         "there, or put the music on another board.";
+        fail();
+    }
+    if (settings.atGiven) {
+        placement.x = settings.atX;
+        placement.y = settings.atY;
+        if (!freeTile(board, placement.x, placement.y)) {
+            const zzt::Tile &tile = board.at(placement.x, placement.y);
+            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) +
+                             " of " + where + " is not empty: it holds element " +
+                             std::to_string(tile.element) +
+                             (tile.element == zzt::EMPTY ? " and a stat stands on it" : "") +
+                             ". Nothing was written: name an empty tile with --at X,Y, or leave --at out.";
+            fail();
+        }
+    } else {
+        placement.chosen = true;
+        if (!quietTile(board, placement.x, placement.y)) {
+            failureMessage = label + " has no empty tile for the music object. Nothing was written: make room for it, "
+                                     "or put the music on another board.";
+            fail();
+        }
+    }
+    zzt::Stat object;
+    object.x = static_cast<std::uint8_t>(placement.x);
+    object.y = static_cast<std::uint8_t>(placement.y);
+    object.cycle = OBJECT_CYCLE;
+    object.p1 = DOUBLE_NOTE;
+    object.under = board.at(placement.x, placement.y);  // the empty tile, its colour as it was
+    std::vector<std::uint8_t> record;
+    zzt::appendStat(record, object);
+    zzt::StoredStat stat;
+    std::copy(record.begin(), record.end(), stat.record.begin());
+    stat.setCode(code);
+    board.stats.push_back(stat);
+    board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
+    return placement;
+}
+
+int listBoards(RunState &run) {
+    readWorld(run);
+    const std::string list = boardList(run.world, run.settings.objectName);
+    std::fputs(list.c_str(), stdout);
+    return EXIT_DONE;
+}
+
+void packIntoWorld(RunState &run) {
+    const Settings &settings = run.settings;
+    readWorld(run);
+    if (!settings.boardGiven) {
+        failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
+                         "The boards of " + settings.world + " are:\n" + boardList(run.world, settings.objectName);
+        failureMessage.pop_back();
+        fail();
+    }
+    std::size_t number = 0;
+    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) fail();
+    zzt::StoredBoard &board = run.world.boards[number];
+    const std::string code = namedCode(settings.objectName, run.lines);
+    const Placement placement = placeMusic(settings, board, number, code);
+    const std::string label = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
+    const std::size_t size = board.recordSize();
+    if (size > zzt::BOARD_LIMIT) {
+        failureMessage = "The music would make " + label + " " + std::to_string(size) + " bytes, " +
+                         std::to_string(size - zzt::BOARD_LIMIT) + " more than the " + std::to_string(zzt::BOARD_LIMIT) +
+                         " ZZT holds. Nothing was written: make the code shorter, for instance by converting with "
+                         "velmora --fast or one channel only, or put it on a board with more room.";
+        fail();
+    }
+    warnAboutLines(run.lines);
+    run.bytes = zzt::storedWorldFile(run.world);
+
     std::error_code different;
-    if (settings.input != "-" && std::filesystem::equivalent(settings.input, settings.output, different)) {
-        failureMessage = "The output file " + settings.output + " is the code file. Nothing was written.";
-        fail();
-    }
-    if (!zzt::readTextFile(settings.input, run.text)) {
-        failureMessage = settings.input == "-" ? std::string("Could not read standard input.")
-                                               : "Could not read the code file " + settings.input + ".";
-        fail();
-    }
-    run.lines = zzt::splitLines(run.text);
-    std::string().swap(run.text);
-    refuseUnreadableLines(run.lines);
+    const bool sameWorld = std::filesystem::equivalent(settings.world, settings.output, different);
+    const std::string backup = backupPath(settings.output);
+    // The backup first: then whatever fails, the world is still there under one of the names.
+    if (sameWorld) writeOutput(run.backup, backup, run.worldBytes);
+    writeOutput(run.output, settings.output, run.bytes);
+
+    const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
+    const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
+    const std::string report = settings.output + ": " + label + " plays " + std::to_string(lineCount) + " lines of code in the object @" +
+             settings.objectName +
+             (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
+              : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
+                                 : ", put at " + at + ".") +
+             "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
+             " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
+             " stats.\n" + (sameWorld ? "The world as it was is kept as " + backup + ".\n" : "");
+    std::fputs(report.c_str(), stdout);
+}
+
+void packNewFile(RunState &run) {
+    const Settings &settings = run.settings;
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
     run.board = musicBoard(run.title, zzt::storedCode(run.lines));
@@ -206,6 +388,38 @@ int runWorld(int argc, char **argv, RunState &run) {
         "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
         " bytes ZZT allows.\n";
     std::fputs(report.c_str(), stdout);
+}
+
+int runWorld(int argc, char **argv, RunState &run) {
+    Settings &settings = run.settings;
+    switch (parseCommandLine(argc, argv, settings)) {
+        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
+        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
+        case CommandLine::Run: break;
+    }
+    if (settings.task == Task::Boards) return listBoards(run);
+
+    // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
+    // the world over it would destroy the code.
+    std::error_code different;
+    if (settings.input != "-" && std::filesystem::equivalent(settings.input, settings.output, different)) {
+        failureMessage = "The output file " + settings.output + " is the code file. Nothing was written.";
+        fail();
+    }
+    // Read the code, then pack it: into the world given, or into a new file.
+    if (!zzt::readTextFile(settings.input, run.text)) {
+        failureMessage = settings.input == "-" ? std::string("Could not read standard input.")
+                                               : "Could not read the code file " + settings.input + ".";
+        fail();
+    }
+    run.lines = zzt::splitLines(run.text);
+    std::string().swap(run.text);
+    refuseUnreadableLines(run.lines);
+    if (settings.task == Task::Into) {
+        packIntoWorld(run);
+    } else {
+        packNewFile(run);
+    }
     return EXIT_DONE;
 }
 
@@ -218,13 +432,36 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     Settings parsed;
     bool inputGiven = false;
     bool outputGiven = false;
+    bool intoGiven = false;
+    bool boardsGiven = false;
+    bool nameGiven = false;
+    bool replaceGiven = false;
+    std::string at;
+    // The options that take a value, each at most once.
+    struct ValueOption {
+        const char *name;
+        std::string *value;
+        bool *given;
+    };
+    const ValueOption valueOptions[] = {
+        {"-o", &parsed.output, &outputGiven},          {"--title", &parsed.title, &parsed.titleGiven},
+        {"--into", &parsed.world, &intoGiven},         {"--boards", &parsed.world, &boardsGiven},
+        {"--board", &parsed.board, &parsed.boardGiven}, {"--at", &at, &parsed.atGiven},
+        {"--name", &parsed.objectName, &nameGiven},
+    };
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (same(argument, "-o") || same(argument, "--title")) {
-            const bool output = same(argument, "-o");
-            if (i + 1 == argc || (output ? outputGiven : parsed.titleGiven)) return CommandLine::Malformed;
-            (output ? parsed.output : parsed.title) = argv[++i];
-            (output ? outputGiven : parsed.titleGiven) = true;
+        const ValueOption *option = nullptr;
+        for (const ValueOption &candidate : valueOptions) {
+            if (same(argument, candidate.name)) option = &candidate;
+        }
+        if (option != nullptr) {
+            if (i + 1 == argc || *option->given) return CommandLine::Malformed;
+            *option->value = argv[++i];
+            *option->given = true;
+        } else if (same(argument, "--replace")) {
+            if (replaceGiven) return CommandLine::Malformed;
+            replaceGiven = true;
         } else if (argument[0] == '-' && argument[1] != '\0') {
             return CommandLine::Malformed;  // an unknown option
         } else {
@@ -233,15 +470,28 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             inputGiven = true;
         }
     }
-    if (!inputGiven || !outputGiven) return CommandLine::Malformed;
-    const std::string extension = lowerExtension(parsed.output);
-    if (extension == ".zzt") {
-        parsed.kind = OutputKind::World;
-    } else if (extension == ".brd") {
-        parsed.kind = OutputKind::Board;
+    parsed.replace = replaceGiven;
+    if (nameGiven && !validObjectName(parsed.objectName)) return CommandLine::Malformed;
+    if (parsed.atGiven && !parseTile(at, parsed.atX, parsed.atY)) return CommandLine::Malformed;
+    const bool intoOnly = parsed.boardGiven || parsed.atGiven || replaceGiven;
+    if (boardsGiven) {
+        // Only the world and the name to look for.
+        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly) return CommandLine::Malformed;
+        parsed.task = Task::Boards;
     } else {
-        return CommandLine::Malformed;
+        if (!inputGiven || !outputGiven) return CommandLine::Malformed;
+        if (intoGiven ? parsed.titleGiven : intoOnly || nameGiven) return CommandLine::Malformed;
+        parsed.task = intoGiven ? Task::Into : Task::Pack;
+        const std::string extension = lowerExtension(parsed.output);
+        if (extension == ".zzt") {
+            parsed.kind = OutputKind::World;
+        } else if (extension == ".brd" && !intoGiven) {
+            parsed.kind = OutputKind::Board;
+        } else {
+            return CommandLine::Malformed;
+        }
     }
+    if ((intoGiven || boardsGiven) && (parsed.world.empty() || parsed.world == "-")) return CommandLine::Malformed;
     settings = parsed;
     return CommandLine::Run;
 }

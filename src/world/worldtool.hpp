@@ -11,20 +11,40 @@ namespace world {
 
 enum class OutputKind { World, Board };
 
+enum class Task {
+    Pack,    // a new world or board holding the code
+    Into,    // the code added to a board of an existing world
+    Boards,  // the boards of an existing world listed
+};
+
 // What the command line asks for.
 struct Settings {
+    Task task = Task::Pack;
     std::string input;   // a file, or "-" for standard input
     std::string output;
     OutputKind kind = OutputKind::World;
     bool titleGiven = false;
     std::string title;   // as given, before any cut
+    std::string world;   // --into or --boards: the existing world
+    bool boardGiven = false;
+    std::string board;   // --board: a number or a name, as given
+    bool atGiven = false;
+    int atX = 0;         // --at: 1..60
+    int atY = 0;         // 1..25
+    std::string objectName = "music";  // --name
+    bool replace = false;
 };
 
 enum class CommandLine { Run, Help, Malformed };
 
-// Checks the whole command line without touching any file: one input, "-o FILE" with a .zzt
-// or .brd name (any case), at most one "--title TEXT". The word after -o or --title is always
-// its value; --help anywhere asks for the usage text. Fills settings only for Run.
+// Checks the whole command line without touching any file. One of:
+//   input -o FILE.zzt|FILE.brd [--title TEXT]
+//   input --into WORLD.zzt -o FILE.zzt [--board N|NAME] [--at X,Y] [--name NAME] [--replace]
+//   --boards WORLD.zzt [--name NAME]
+// with -o's name ending in .zzt or .brd in any case, each option at most once, --at naming a
+// tile (1..60, 1..25) and --name a name of letters, digits and "_". The word after an option
+// that takes a value is always its value; --help anywhere asks for the usage text. Fills
+// settings only for Run.
 CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
 
 // A name for the output file that ZZT, running under DOS, can open: its base name (without

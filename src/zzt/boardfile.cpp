@@ -4,10 +4,6 @@ namespace zzt {
 
 namespace {
 
-constexpr std::size_t INFO_SIZE = 86;
-constexpr std::size_t STAT_SIZE = 33;
-constexpr std::size_t HEADER_SIZE = 512;
-constexpr std::size_t LONGEST_RUN = 255;  // ZZT reads a count of 0 as 256 but never writes one
 
 // Appends the format's fields to a byte buffer, little-endian.
 class Bytes {
@@ -28,22 +24,11 @@ public:
         zeros(capacity - value.size());
     }
     void raw(const std::string &value) { out.insert(out.end(), value.begin(), value.end()); }
+    void runs(const std::array<Tile, TILE_COUNT> &tiles) { appendRuns(tiles.data(), tiles.data() + TILE_COUNT, out); }
 
 private:
     std::vector<std::uint8_t> &out;
 };
-
-// Calls emit(count, tile) for each run of equal tiles in row order, longest runs first.
-template <typename Emit>
-void forEachRun(const Board &board, Emit emit) {
-    std::size_t start = 0;
-    while (start < TILE_COUNT) {
-        std::size_t end = start + 1;
-        while (end < TILE_COUNT && end - start < LONGEST_RUN && board.tiles[end] == board.tiles[start]) ++end;
-        emit(static_cast<std::uint8_t>(end - start), board.tiles[start]);
-        start = end;
-    }
-}
 
 void writeInfo(Bytes &out, const BoardInfo &info) {
     out.u8(info.maxShots);
@@ -80,11 +65,7 @@ void writeStat(Bytes &out, const Stat &stat) {
 void writeBoard(Bytes &out, const Board &board) {
     out.u16(static_cast<std::uint16_t>(recordSize(board)));
     out.text(board.name, BOARD_NAME_LIMIT);
-    forEachRun(board, [&out](std::uint8_t count, const Tile &tile) {
-        out.u8(count);
-        out.u8(tile.element);
-        out.u8(tile.colour);
-    });
+    out.runs(board.tiles);
     writeInfo(out, board.info);
     out.i16(static_cast<std::int16_t>(board.stats.size() - 1));
     for (const Stat &stat : board.stats) writeStat(out, stat);
@@ -93,11 +74,15 @@ void writeBoard(Bytes &out, const Board &board) {
 }  // namespace
 
 std::size_t recordSize(const Board &board) {
-    std::size_t runs = 0;
-    forEachRun(board, [&runs](std::uint8_t, const Tile &) { ++runs; });
-    std::size_t size = 1 + BOARD_NAME_LIMIT + 3 * runs + INFO_SIZE + 2;
+    const std::size_t runs = runCount(board.tiles.data(), board.tiles.data() + TILE_COUNT);
+    std::size_t size = 1 + BOARD_NAME_LIMIT + RUN_SIZE * runs + INFO_SIZE + 2;
     for (const Stat &stat : board.stats) size += STAT_SIZE + stat.code.size();
     return size;
+}
+
+void appendStat(std::vector<std::uint8_t> &out, const Stat &stat) {
+    Bytes bytes(out);
+    writeStat(bytes, stat);
 }
 
 std::vector<std::uint8_t> boardRecord(const Board &board) {
@@ -127,7 +112,7 @@ std::vector<std::uint8_t> worldFile(const WorldInfo &info, const std::vector<Boa
     out.i16(info.boardSeconds);
     out.i16(info.boardHundredths);
     out.flag(info.savedGame);
-    out.zeros(HEADER_SIZE - bytes.size());
+    out.zeros(WORLD_HEADER_SIZE - bytes.size());
     for (const Board &board : boards) writeBoard(out, board);
     return bytes;
 }

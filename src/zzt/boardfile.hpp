@@ -61,15 +61,25 @@
 #include <string>
 #include <vector>
 
+#include "zzt/tileruns.hpp"
+
 namespace zzt {
 
 constexpr int BOARD_WIDTH = 60;
 constexpr int BOARD_HEIGHT = 25;
-constexpr std::size_t TILE_COUNT = 1500;
 
 // ZZT rebuilds the current board's record in a work buffer of this many bytes, with no bounds
 // check, whenever it leaves the board: the most a board's length prefix may count.
 constexpr std::size_t BOARD_LIMIT = 20000;
+
+// ZZT's tables hold this many stats on a board, the player included, and this many boards.
+constexpr std::size_t STAT_LIMIT = 151;
+constexpr std::size_t BOARD_COUNT_LIMIT = 101;
+
+// Sizes of the fixed parts of the layout above.
+constexpr std::size_t WORLD_HEADER_SIZE = 512;
+constexpr std::size_t INFO_SIZE = 86;
+constexpr std::size_t STAT_SIZE = 33;
 
 // Capacities of the strings of the format.
 constexpr std::size_t BOARD_NAME_LIMIT = 50;
@@ -82,12 +92,6 @@ constexpr std::uint8_t PLAYER = 4;
 constexpr std::uint8_t NORMAL_WALL = 22;
 constexpr std::uint8_t OBJECT = 36;
 constexpr std::uint8_t WHITE_TEXT = 53;  // white on black; the colour byte is the character
-
-struct Tile {
-    std::uint8_t element = EMPTY;
-    std::uint8_t colour = 0;
-    bool operator==(const Tile &other) const { return element == other.element && colour == other.colour; }
-};
 
 // The 86 bytes after the tiles. Starts as ZZT's fresh board has it.
 struct BoardInfo {
@@ -158,6 +162,9 @@ std::size_t recordSize(const Board &board);
 
 // The board record: the length prefix and the board. This is also the whole of a .BRD file.
 std::vector<std::uint8_t> boardRecord(const Board &board);
+
+// The stat's 33-byte record followed by its code, appended to out.
+void appendStat(std::vector<std::uint8_t> &out, const Stat &stat);
 
 // A world file: the header, then the boards in order (board 0 first). The caller gives at least
 // one board and sets info.currentBoard to one of them.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -95,6 +96,7 @@ struct Stat {
     int instruction, codeLength;
     bool unusedZero;
     std::string code;
+    std::string bytes;  // the record and its code, as stored
 };
 
 struct Board {
@@ -111,7 +113,9 @@ struct Board {
     bool infoUnusedZero;
     int statCountField;
     std::vector<Stat> stats;
+    std::string tail;   // what the length prefix counts after the last stat
     std::string bytes;  // the whole record, prefix included
+    std::size_t tilesStart, tilesEnd;  // where the runs are in bytes
 
     const Tile &at(int x, int y) const { return tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)]; }
 };
@@ -121,6 +125,7 @@ Board readBoard(Cursor &in, const std::string &file) {
     const std::size_t start = in.offset();
     board.length = in.u16();
     board.name = in.text(50, board.nameZeros);
+    board.tilesStart = in.offset() - start;
     std::size_t tiles = 0;
     while (tiles < 1500) {
         int count = in.u8();
@@ -130,6 +135,7 @@ Board readBoard(Cursor &in, const std::string &file) {
         if (count == 0) count = 256;  // how ZZT reads a count of 0
         for (int k = 0; k < count && tiles < 1500; ++k) board.tiles[tiles++] = {element, colour};
     }
+    board.tilesEnd = in.offset() - start;
     board.maxShots = in.u8();
     board.dark = in.u8();
     for (int &neighbour : board.neighbours) neighbour = in.u8();
@@ -142,6 +148,7 @@ Board readBoard(Cursor &in, const std::string &file) {
     board.statCountField = in.i16();
     for (int k = 0; k <= board.statCountField; ++k) {
         Stat stat;
+        const std::size_t statStart = in.offset();
         stat.x = in.u8();
         stat.y = in.u8();
         stat.stepX = in.i16();
@@ -159,9 +166,14 @@ Board readBoard(Cursor &in, const std::string &file) {
         stat.codeLength = in.i16();
         stat.unusedZero = in.zeros(8);
         if (stat.codeLength > 0) stat.code = in.take(static_cast<std::size_t>(stat.codeLength));
+        stat.bytes = file.substr(statStart, in.offset() - statStart);
         board.stats.push_back(stat);
     }
     board.lengthCounted = in.offset() - start - 2;
+    // Bytes after the last stat that the length prefix still counts: kept by other editors.
+    if (board.length > static_cast<int>(board.lengthCounted)) {
+        board.tail = in.take(static_cast<std::size_t>(board.length) - board.lengthCounted);
+    }
     board.bytes = file.substr(start, in.offset() - start);
     return board;
 }
@@ -176,6 +188,8 @@ struct World {
     bool paddingZero;
     std::vector<Board> boards;
     bool endsAfterLastBoard;
+    std::string header;  // the first 512 bytes
+    std::string rest;    // what follows the last board
 };
 
 World readWorld(const std::string &file) {
@@ -201,6 +215,8 @@ World readWorld(const std::string &file) {
     world.paddingZero = in.zeros(512 - 265);
     for (int k = 0; k <= world.boardCountField; ++k) world.boards.push_back(readBoard(in, file));
     world.endsAfterLastBoard = in.atEnd();
+    world.header = file.substr(0, 512);
+    world.rest = file.substr(in.offset());
     return world;
 }
 
@@ -663,6 +679,27 @@ TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
         {"code.txt", "-o", "a.zzt", "--title"},      // --title without a value
         {"code.txt", "-o", "a.zzt", "--fast"},       // an option of velmora's, not this program's
         {"code.txt", "-o", "a.zzt", "-t", "x"},
+        // Options of an existing world: --board, --at, --name and --replace go with --into.
+        {"code.txt", "-o", "a.zzt", "--board", "1"},
+        {"code.txt", "-o", "a.zzt", "--replace"},
+        {"code.txt", "-o", "a.zzt", "--name", "tune"},
+        {"code.txt", "--into", "w.zzt", "-o", "a.brd", "--board", "1"},  // the result is a world
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--title", "x"},  // the board has its name
+        {"code.txt", "--into", "w.zzt", "--board", "1"},                 // no -o
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "61,1"},   // x is 1..60
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "1,26"},   // y is 1..25
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "0,5"},
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "5"},
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "5,5,5"},
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "+5,5"},
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", "my tune"},  // ZZT names have no spaces
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", ""},
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--replace", "--replace"},
+        {"code.txt", "--into", "-", "-o", "a.zzt"},                      // the world is a file
+        {"--boards", "w.zzt", "code.txt"},                               // --boards lists, nothing more
+        {"--boards", "w.zzt", "-o", "a.zzt"},
+        {"--boards", "w.zzt", "--board", "1"},
+        {"--boards"},
     };
     for (const std::vector<std::string> &arguments : cases) {
         const RunResult run = runCommand(WORLD_PROGRAM, arguments);
@@ -755,6 +792,524 @@ TEST(WorldProgram, TheReadmeShowsTheRealOutputOfItsExample) {
     ASSERT_EQ(runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-c", "1", "-c", "2", "-o", directory + "/demo.txt"}).status, 0);
     const RunResult run = runCommand(WORLD_PROGRAM, {"demo.txt", "-o", "demo.zzt"}, "", "", directory);
     EXPECT_EQ(readme.substr(start + lead.size(), end - start - lead.size()), run.out);
+}
+
+// ---- Existing worlds, built here ---------------------------------------------------------------
+
+// The test's own writer of the format: little-endian fields in order.
+struct Writer {
+    std::string bytes;
+    void u8(int value) { bytes += static_cast<char>(value & 0xFF); }
+    void i16(int value) {
+        u8(value);
+        u8(value >> 8);
+    }
+    // str[capacity]: the length, the text, then storage filled from leftover (zeros past it):
+    // what a file saved by ZZT may hold past a string's length.
+    void text(const std::string &value, std::size_t capacity, const std::string &leftover = "") {
+        u8(static_cast<int>(value.size()));
+        bytes += value;
+        std::string storage = leftover.substr(0, capacity - value.size());
+        storage.resize(capacity - value.size(), '\0');
+        bytes += storage;
+    }
+};
+
+struct FixtureStat {
+    int x, y;
+    std::string code;       // the bytes after the record
+    int codeLength = -999;  // the field; -999: the code's size (a negative value binds)
+    int cycle = 3;
+    int p1 = 2;
+    int p2 = 0;
+    int instruction = 0;
+    Tile under{0, 0};
+    std::string junk;       // 12 bytes for the code pointer and the unused bytes; empty: zeros
+};
+
+struct FixtureBoard {
+    std::string name;
+    std::string nameLeftover;
+    std::array<Tile, 1500> tiles{};  // empty, colour 0
+    std::vector<FixtureStat> stats;  // stats[0] is the player; its tile is set by the writer
+    std::array<int, 4> neighbours{};
+    int maxShots = 255, dark = 0, reenter = 0, reenterX = 0, reenterY = 0, timeLimit = 0;
+    std::string message, messageLeftover;
+    std::string infoUnused;          // 16 bytes; empty: zeros
+    std::string tail;                // bytes counted by the length prefix after the last stat
+    bool runsOf256 = false;          // runs of 256 tiles written with a count of 0, as ZZT reads them
+    int tileSurplus = 0;             // added to the last run's count: a damaged board
+    int statCountField = -999;       // -999: the stats' number - 1
+
+    void set(int x, int y, Tile tile) { tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] = tile; }
+    void border() {
+        for (int x = 1; x <= 60; ++x) set(x, 1, {22, 0x0E}), set(x, 25, {22, 0x0E});
+        for (int y = 1; y <= 25; ++y) set(1, y, {22, 0x0E}), set(60, y, {22, 0x0E});
+    }
+    void object(int x, int y, Tile tile, FixtureStat stat) {
+        stat.x = x;
+        stat.y = y;
+        set(x, y, tile);
+        stats.push_back(stat);
+    }
+};
+
+FixtureStat withCode(const std::string &code) {
+    FixtureStat stat;
+    stat.x = stat.y = 0;  // set where it is put
+    stat.code = code;
+    return stat;
+}
+
+FixtureStat playerAt(int x, int y) {
+    FixtureStat player = withCode("");
+    player.x = x;
+    player.y = y;
+    player.cycle = 1;
+    player.p1 = 0;
+    return player;
+}
+
+std::string boardBytes(FixtureBoard board) {
+    board.set(board.stats[0].x, board.stats[0].y, {4, 0x1F});
+    Writer out;
+    out.text(board.name, 50, board.nameLeftover);
+    const int longest = board.runsOf256 ? 256 : 255;
+    std::size_t lastRun = 0;
+    for (std::size_t start = 0; start < 1500;) {
+        std::size_t end = start + 1;
+        while (end < 1500 && static_cast<int>(end - start) < longest && board.tiles[end] == board.tiles[start]) ++end;
+        lastRun = out.bytes.size();
+        out.u8(static_cast<int>(end - start));  // 256 is written as 0
+        out.u8(board.tiles[start].element);
+        out.u8(board.tiles[start].colour);
+        start = end;
+    }
+    out.bytes[lastRun] = static_cast<char>(out.bytes[lastRun] + board.tileSurplus);
+    out.u8(board.maxShots);
+    out.u8(board.dark);
+    for (int neighbour : board.neighbours) out.u8(neighbour);
+    out.u8(board.reenter);
+    out.text(board.message, 58, board.messageLeftover);
+    out.u8(board.reenterX);
+    out.u8(board.reenterY);
+    out.i16(board.timeLimit);
+    std::string unused = board.infoUnused;
+    unused.resize(16, '\0');
+    out.bytes += unused;
+    out.i16(board.statCountField != -999 ? board.statCountField : static_cast<int>(board.stats.size()) - 1);
+    for (const FixtureStat &stat : board.stats) {
+        out.u8(stat.x);
+        out.u8(stat.y);
+        out.i16(0);
+        out.i16(0);
+        out.i16(stat.cycle);
+        out.u8(stat.p1);
+        out.u8(stat.p2);
+        out.u8(0);
+        out.i16(-1);
+        out.i16(-1);
+        out.u8(stat.under.element);
+        out.u8(stat.under.colour);
+        std::string junk = stat.junk;
+        junk.resize(12, '\0');
+        out.bytes += junk.substr(0, 4);  // the code pointer
+        out.i16(stat.instruction);
+        out.i16(stat.codeLength != -999 ? stat.codeLength : static_cast<int>(stat.code.size()));
+        out.bytes += junk.substr(4);     // the unused bytes
+        out.bytes += stat.code;
+    }
+    out.bytes += board.tail;
+    Writer prefix;
+    prefix.i16(static_cast<int>(out.bytes.size()));
+    return prefix.bytes + out.bytes;
+}
+
+struct FixtureWorld {
+    std::vector<FixtureBoard> boards;
+    int marker = -1;
+    int savedGame = 0;
+    int boardCountField = -999;  // -999: the boards' number - 1
+    std::string rest;            // after the last board
+};
+
+// A header with something in every field and leftovers in the unused bytes and past the
+// strings' lengths, then the boards.
+std::string worldBytes(const FixtureWorld &world) {
+    Writer out;
+    out.i16(world.marker);
+    out.i16(world.boardCountField != -999 ? world.boardCountField : static_cast<int>(world.boards.size()) - 1);
+    out.i16(5);  // ammo
+    out.i16(7);  // gems
+    for (int key = 0; key < 7; ++key) out.u8(key == 0 || key == 6);
+    out.i16(100);     // health
+    out.i16(1);       // current board
+    out.i16(2);       // torches
+    out.i16(30);      // torch ticks
+    out.i16(0);       // energizer ticks
+    out.i16(0x1234);  // unused
+    out.i16(99);      // score
+    out.text("GAME", 20, "OLDNAME");
+    out.text("DOORS", 20, "XX");
+    for (int flag = 1; flag < 10; ++flag) out.text("", 20);
+    out.i16(12);  // seconds on the board
+    out.i16(34);  // hundredths
+    out.u8(world.savedGame);
+    for (int k = 265; k < 512; ++k) out.u8(k * 7);  // what the header's unused end may hold
+    for (const FixtureBoard &board : world.boards) out.bytes += boardBytes(board);
+    return out.bytes + world.rest;
+}
+
+// The world of the tests: four boards, the title screen, a board with every kind of record
+// and two boards of the same name.
+FixtureWorld richWorld() {
+    FixtureWorld world;
+    FixtureBoard title;
+    title.name = "Title screen";
+    title.border();
+    title.stats = {playerAt(30, 12)};
+    title.object(10, 10, {36, 0x0A}, withCode("@title\r#end\r"));
+
+    FixtureBoard boss;
+    boss.name = "Boss fight";
+    boss.nameLeftover = "Old name of the board";
+    boss.border();
+    // A one-tile alcove at (45, 2): the wall of row 1 above, walls left and right of it.
+    boss.set(44, 2, {22, 0x0E});
+    boss.set(46, 2, {22, 0x0E});
+    boss.set(10, 20, {53, 'A'});  // a letter in white text
+    boss.stats = {playerAt(30, 12)};
+    boss.stats[0].junk = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xAA\xBB\xCC";  // leftovers of memory
+    FixtureStat guard = withCode("@guard\r:touch\r#end\r");
+    guard.junk = "\x01\x02\x03\x04zzzzzzzz";
+    boss.object(20, 20, {36, 0x1C}, guard);
+    FixtureStat twin = withCode("");
+    twin.codeLength = -1;  // runs the guard's code
+    boss.object(21, 20, {36, 0x1C}, twin);
+    FixtureStat door = withCode("@door\r#lock\r#end\r");
+    door.instruction = 6;
+    door.p2 = 1;
+    door.cycle = 1;
+    boss.object(22, 20, {36, 0x2E}, door);
+    boss.neighbours = {2, 3, 0, 0};
+    boss.maxShots = 3;
+    boss.dark = 1;
+    boss.reenter = 1;
+    boss.reenterX = 30;
+    boss.reenterY = 12;
+    boss.timeLimit = 120;
+    boss.message = "Welcome";
+    boss.messageLeftover = "ZZZZ";
+    boss.infoUnused = "0123456789abcdef";
+    boss.tail = "\x01\x02\x03";
+    boss.runsOf256 = true;
+
+    FixtureBoard cave;
+    cave.name = "Cave";
+    cave.stats = {playerAt(1, 1)};
+    FixtureBoard lowerCave = cave;
+    lowerCave.stats = {playerAt(60, 25)};
+
+    world.boards = {title, boss, cave, lowerCave};
+    world.rest = "TRAILER";
+    return world;
+}
+
+// The runs of a board, as triples.
+std::vector<std::array<int, 3>> runTriples(const Board &board) {
+    std::vector<std::array<int, 3>> runs;
+    for (const TileRun &run : board.runs) runs.push_back({run.count, run.tile.element, run.tile.colour});
+    return runs;
+}
+
+// after is before with the music object added at (x, y) as the last stat, holding code, and
+// nothing else changed: the name's and the info's bytes, every stat's bytes, the tail.
+void expectObjectAdded(const Board &before, const Board &after, int x, int y, const std::string &code) {
+    EXPECT_EQ(after.length, static_cast<int>(after.lengthCounted + after.tail.size())) << "an exact length prefix";
+    EXPECT_LE(after.length, 20000);
+    EXPECT_EQ(after.bytes.substr(2, 51), before.bytes.substr(2, 51)) << "the name field, leftovers included";
+    for (int ty = 1; ty <= 25; ++ty) {
+        for (int tx = 1; tx <= 60; ++tx) {
+            if (tx == x && ty == y) {
+                EXPECT_EQ(before.at(tx, ty).element, 0) << "the object goes on an empty tile";
+                EXPECT_EQ(after.at(tx, ty), (Tile{36, 0x0F})) << "an object, white on black";
+            } else {
+                EXPECT_EQ(after.at(tx, ty), before.at(tx, ty)) << tx << ", " << ty;
+            }
+        }
+    }
+    // Only the run that held the tile is written anew: the runs before and after it stay.
+    const auto in = runTriples(before);
+    const auto out = runTriples(after);
+    std::size_t front = 0;
+    while (front < in.size() && front < out.size() && in[front] == out[front]) ++front;
+    std::size_t back = 0;
+    while (back < in.size() - front && back < out.size() - front && in[in.size() - 1 - back] == out[out.size() - 1 - back]) {
+        ++back;
+    }
+    EXPECT_EQ(in.size() - front - back, 1u) << "one run replaced";
+    for (std::size_t k = front; k < out.size() - back; ++k) {
+        EXPECT_GE(out[k][0], 1);
+        EXPECT_LE(out[k][0], 255);
+    }
+    EXPECT_EQ(after.bytes.substr(after.tilesEnd, 86), before.bytes.substr(before.tilesEnd, 86)) << "the board info";
+    ASSERT_EQ(after.statCountField, before.statCountField + 1);
+    for (std::size_t k = 0; k < before.stats.size(); ++k) {
+        EXPECT_EQ(after.stats[k].bytes, before.stats[k].bytes) << "stat " << k;
+    }
+    const Stat &object = after.stats.back();
+    EXPECT_EQ(object.x, x);
+    EXPECT_EQ(object.y, y);
+    EXPECT_EQ(object.stepX, 0);
+    EXPECT_EQ(object.stepY, 0);
+    EXPECT_EQ(object.cycle, 3);   // ZZT's default for a new object
+    EXPECT_EQ(object.p1, 0x0E);   // the music note
+    EXPECT_EQ(object.p2, 0);
+    EXPECT_EQ(object.p3, 0);
+    EXPECT_EQ(object.follower, -1);
+    EXPECT_EQ(object.leader, -1);
+    EXPECT_EQ(object.under, before.at(x, y)) << "the empty tile as it was";
+    EXPECT_EQ(object.pointer, 0);
+    EXPECT_EQ(object.instruction, 0);
+    EXPECT_TRUE(object.unusedZero);
+    EXPECT_EQ(object.codeLength, static_cast<int>(code.size()));
+    EXPECT_EQ(object.code, code);
+    EXPECT_EQ(after.tail, before.tail);
+}
+
+// Everything of after but the board number changed is before's, byte for byte.
+void expectOtherBytesKept(const World &before, const World &after, std::size_t changed) {
+    EXPECT_EQ(after.header, before.header);
+    EXPECT_EQ(after.rest, before.rest);
+    ASSERT_EQ(after.boards.size(), before.boards.size());
+    for (std::size_t k = 0; k < before.boards.size(); ++k) {
+        if (k != changed) {
+            EXPECT_EQ(after.boards[k].bytes, before.boards[k].bytes) << "board " << k;
+        }
+    }
+}
+
+const std::string SONG_TEXT = "#cycle 4\n#play cdefgab+c\n/i/i/i/i\n";
+// The object's code: the name line, then the song, a CR after every line.
+const std::string SONG_CODE = "@music\r#cycle 4\r#play cdefgab+c\r/i/i/i/i\r";
+
+TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
+    const std::string directory = freshDirectory("into");
+    writeBytes("into/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    writeBytes("into/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const World before = readWorld(original);
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        std::size_t board;
+        int x, y;
+        std::string where;  // how the report gives the place
+    };
+    const Case cases[] = {
+        // The alcove at (45, 2) is the one tile with a single open side: nothing lies beyond it.
+        {"a board by number, the tile chosen", {"--board", "1"}, 1, 45, 2,
+         ", put at 45,2: an empty tile out of the way of play (--at X,Y puts it elsewhere)."},
+        {"by name, at a tile given", {"--board", "Boss fight", "--at", "30,5"}, 1, 30, 5, ", put at 30,5."},
+        // On the title screen's bare room every corner has two open sides; (59, 24) is the one
+        // farthest from the player at (30, 12): 29 * 29 + 12 * 12 = 985.
+        {"the title screen", {"--board", "0"}, 0, 59, 24,
+         ", put at 59,24: an empty tile out of the way of play (--at X,Y puts it elsewhere)."},
+        // No walls at all: the corners of the board have two open sides, the rest of its edge
+        // three. The player stands in the corner (60, 25); of the other three, (1, 1) is the
+        // farthest: 59 * 59 + 24 * 24, against 24 * 24 for (60, 1) and 59 * 59 for (1, 25).
+        {"a board without walls", {"--board", "3"}, 3, 1, 1,
+         ", put at 1,1: an empty tile out of the way of play (--at X,Y puts it elsewhere)."},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {"song.txt", "--into", "game.zzt", "-o", "out.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        EXPECT_EQ(run.err, "") << c.name;
+        const World after = readWorld(readFile(directory + "/out.zzt"));
+        expectOtherBytesKept(before, after, c.board);
+        expectObjectAdded(before.boards[c.board], after.boards[c.board], c.x, c.y, SONG_CODE);
+        const Board &board = after.boards[c.board];
+        EXPECT_EQ(run.out, "out.zzt: board " + std::to_string(c.board) + " (\"" + board.name + "\") plays 4 lines of code in the object @music" +
+                               c.where + "\nBoard size: " + std::to_string(board.length) +
+                               " of the 20000 bytes ZZT allows; " + std::to_string(board.stats.size()) +
+                               " of 151 stats.\n")
+            << c.name;
+        EXPECT_EQ(readFile(directory + "/game.zzt"), original) << "the world read is untouched";
+    }
+}
+
+// The lines --boards prints for a world: bytes used are what the length prefix counts, stats
+// used the stat count field + 1, and whether an object's code starts "@music" (in any case).
+// The column of the name is as wide as "@" and the name.
+std::string expectedBoardList(const World &world, const std::vector<bool> &holdsMusic, const std::string &name = "music") {
+    std::string list = "board  bytes of 20000  stats of 151  @" + name + "  name\n";
+    for (std::size_t k = 0; k < world.boards.size(); ++k) {
+        const Board &board = world.boards[k];
+        char line[200];
+        std::snprintf(line, sizeof line, "%5zu  %14d  %12d  %-*s  %s\n", k, board.length, board.statCountField + 1,
+                      static_cast<int>(name.size() + 1), holdsMusic[k] ? "yes" : "no", board.name.c_str());
+        list += line;
+    }
+    return list;
+}
+
+TEST(WorldInto, TheBoardsAreListedWithTheRoomLeftOnEach) {
+    const std::string directory = freshDirectory("boards");
+    FixtureWorld fixture = richWorld();
+    // Objects that answer to the name: ZZT reads it in capitals, after spaces, up to the first
+    // character that is not a letter, a digit, ":" or "_".
+    fixture.boards[2].object(5, 5, {36, 0x0F}, withCode("@ MUSIC\r#end\r"));
+    fixture.boards[3].object(5, 5, {36, 0x0F}, withCode("@musical\r#end\r"));  // another name
+    // A text tile under a stat whose code starts "@music" is not an object.
+    fixture.boards[0].object(5, 5, {53, 'x'}, withCode("@music\r"));
+    const std::string bytes = worldBytes(fixture);
+    writeBytes("boards/game.zzt", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const RunResult run = runCommand(WORLD_PROGRAM, {"--boards", "game.zzt"}, "", "", directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const World world = readWorld(bytes);
+    EXPECT_EQ(run.out, expectedBoardList(world, {false, false, true, false}));
+
+    // Bound code carries the name: the guard's twin on board 1 answers to "guard" too.
+    const RunResult guard = runCommand(WORLD_PROGRAM, {"--boards", "game.zzt", "--name", "Guard"}, "", "", directory);
+    EXPECT_EQ(guard.status, 0);
+    EXPECT_EQ(guard.out, expectedBoardList(world, {false, true, false, false}, "Guard"));
+}
+
+TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
+    const std::string directory = freshDirectory("refusals");
+    writeBytes("refusals/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    // Code of 20000 bytes, beside which no board has room.
+    const std::string large = codeOfStoredSize(20000);
+    writeBytes("refusals/large.txt", std::vector<std::uint8_t>(large.begin(), large.end()));
+    const FixtureWorld rich = richWorld();
+    const std::string richBytes = worldBytes(rich);
+    const World read = readWorld(richBytes);
+    const std::string list = expectedBoardList(read, {false, false, false, false});
+    const std::string boss = "board 1 (\"Boss fight\")";
+    const int bossLength = read.boards[1].length;
+    const std::string keep = " Nothing was written.";
+
+    struct Case {
+        const char *name;
+        std::string world;                 // the file's bytes
+        std::vector<std::string> options;  // after "song.txt --into game.zzt -o out.zzt"
+        std::string message;               // after "ERROR: "
+    };
+    std::vector<Case> cases;
+    FixtureWorld fixture = rich;
+    fixture.savedGame = 1;
+    cases.push_back({"a saved game", worldBytes(fixture), {"--board", "1"},
+                     "game.zzt is a saved game (its saved-game flag is set), not a world to edit: ZZT's editor refuses "
+                     "it too. Nothing was written: add the music to the world the game was saved from."});
+    const std::string notAWorld =
+        "game.zzt is not a ZZT 3.2 world: it does not start with the 512-byte header whose first two bytes are FF "
+        "FF." + keep;
+    fixture = rich;
+    fixture.marker = -2;
+    cases.push_back({"a Super ZZT world", worldBytes(fixture), {"--board", "1"}, notAWorld});
+    cases.push_back({"text", "#play c\n", {"--board", "1"}, notAWorld});
+    cases.push_back({"the header cut short", richBytes.substr(0, 511), {"--board", "1"}, notAWorld});
+    fixture = rich;
+    fixture.boardCountField = 101;
+    cases.push_back({"102 boards", worldBytes(fixture), {"--board", "1"},
+                     "game.zzt is not a ZZT 3.2 world: its board count field is 101, and ZZT holds 1 to 101 boards (a "
+                     "field of 0 to 100)." + keep});
+    // Cut 10 bytes after board 2's length prefix.
+    const std::size_t board2 = 512 + read.boards[0].bytes.size() + read.boards[1].bytes.size();
+    cases.push_back({"a board past the file's end", richBytes.substr(0, board2 + 12), {"--board", "1"},
+                     "game.zzt is damaged: board 2 runs past the end of the file: its length prefix counts " +
+                         std::to_string(read.boards[2].length) + " bytes, and only 10 follow." + keep});
+    cases.push_back({"a length prefix cut", richBytes.substr(0, board2 + 1), {"--board", "1"},
+                     "game.zzt is damaged: the file ends inside the length prefix of board 2." + keep});
+    for (int field : {151, -1}) {
+        fixture = rich;
+        fixture.boards[1].statCountField = field;
+        cases.push_back({"a stat count out of range", worldBytes(fixture), {"--board", "0"},
+                         "game.zzt is damaged: the stat count field of " + boss + " is " + std::to_string(field) +
+                             ", and ZZT holds 1 to 151 stats (a field of 0 to 150)." + keep});
+    }
+    fixture = rich;
+    fixture.boards[1].tileSurplus = 1;
+    cases.push_back({"1501 tiles", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: the tile runs of " + boss +
+                         " do not add up to the 1500 tiles of a board: they reach 1501 within its length." + keep});
+    fixture = rich;
+    fixture.boards[2].stats[0].code = "#end\r";
+    fixture.boards[2].stats[0].codeLength = 500;  // more than the board holds
+    cases.push_back({"code past the board's end", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: stat 0 of board 2 (\"Cave\") runs past the board's length." + keep});
+    fixture = rich;
+    for (Tile &tile : fixture.boards[2].tiles) tile = {22, 0x0E};
+    cases.push_back({"no empty tile", worldBytes(fixture), {"--board", "2"},
+                     "Board 2 (\"Cave\") has no empty tile for the music object. Nothing was written: make room for "
+                     "it, or put the music on another board."});
+    fixture = rich;
+    for (int k = 1; k <= 150; ++k) fixture.boards[3].object(k % 60 + 1, k / 60 + 5, {36, 0x0F}, withCode("#end\r"));
+    cases.push_back({"151 stats already", worldBytes(fixture), {"--board", "3"},
+                     "Board 3 (\"Cave\") already holds 151 stats, the player included; ZZT holds at most 151, so the "
+                     "music object would be 1 too many. Nothing was written: remove an object or a creature there, or "
+                     "put the music on another board."});
+    // At (30, 5) the object splits the run of the 58 empty tiles of row 5 in three: 6 bytes more,
+    // besides the stat's 33 and the code's 20000 and the 7 of "@music" CR.
+    const int oversize = bossLength + 6 + 33 + 20007;
+    cases.push_back({"a board too large", richBytes, {"--board", "1", "--at", "30,5"},
+                     "The music would make " + boss + " " + std::to_string(oversize) + " bytes, " +
+                         std::to_string(oversize - 20000) +
+                         " more than the 20000 ZZT holds. Nothing was written: make the code shorter, for instance by "
+                         "converting with velmora --fast or one channel only, or put it on a board with more room."});
+    cases.push_back({"an ambiguous name", richBytes, {"--board", "Cave"},
+                     "game.zzt has 2 boards named \"Cave\"; name the one you mean by its number. Nothing was written. "
+                     "The boards are:\n" + list.substr(0, list.size() - 1)});
+    cases.push_back({"an unknown name", richBytes, {"--board", "Boss"},
+                     "game.zzt has no board named \"Boss\". Nothing was written. The boards are:\n" +
+                         list.substr(0, list.size() - 1)});
+    cases.push_back({"an unknown number", richBytes, {"--board", "4"},
+                     "game.zzt has no board 4. Nothing was written. The boards are:\n" + list.substr(0, list.size() - 1)});
+    cases.push_back({"no board named", richBytes, {},
+                     "Name the board to put the music on with --board N or --board NAME. Nothing was written. The "
+                     "boards of game.zzt are:\n" + list.substr(0, list.size() - 1)});
+    fixture = rich;
+    fixture.boards[1].object(40, 10, {36, 0x0F}, withCode("@Music\r#end\r"));
+    cases.push_back({"an object of that name", worldBytes(fixture), {"--board", "1"},
+                     "Board 1 (\"Boss fight\") already holds an object named @music, at 40,10. Nothing was written: "
+                     "give --replace to replace its code, or --name NAME for another object."});
+    cases.push_back({"a wall at the tile given", richBytes, {"--board", "1", "--at", "44,2"},
+                     "The tile at 44,2 of " + boss +
+                         " is not empty: it holds element 22. Nothing was written: name an empty tile with --at X,Y, "
+                         "or leave --at out."});
+    cases.push_back({"a stat at the tile given", richBytes, {"--board", "2", "--at", "1,1"},
+                     "The tile at 1,1 of board 2 (\"Cave\") is not empty: it holds element 4. Nothing was written: "
+                     "name an empty tile with --at X,Y, or leave --at out."});
+    cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
+                     "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
+                     "replacing it would change them all." + keep});
+
+    for (const Case &c : cases) {
+        writeBytes("refusals/game.zzt", std::vector<std::uint8_t>(c.world.begin(), c.world.end()));
+        std::vector<std::string> arguments = {std::string(c.name) == "a board too large" ? "large.txt" : "song.txt",
+                                              "--into", "game.zzt", "-o", "out.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const std::vector<std::string> before = filesIn(directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, "ERROR: " + c.message + "\n") << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(filesIn(directory), before) << c.name;
+        EXPECT_EQ(readFile(directory + "/game.zzt"), c.world) << c.name;
+        // Named as the output too, the world is not touched and no backup is made.
+        arguments[4] = "game.zzt";
+        const RunResult over = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        EXPECT_EQ(over.status, 1) << c.name;
+        EXPECT_EQ(filesIn(directory), before) << c.name;
+        EXPECT_EQ(readFile(directory + "/game.zzt"), c.world) << c.name;
+    }
+    const RunResult missing = runCommand(WORLD_PROGRAM, {"song.txt", "--into", "missing.zzt", "-o", "out.zzt", "--board", "1"},
+                                         "", "", directory);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "ERROR: Could not read the world file missing.zzt.\n");
 }
 
 }  // namespace

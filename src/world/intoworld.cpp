@@ -1,0 +1,210 @@
+#include "world/intoworld.hpp"
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "zzt/ooptext.hpp"
+
+namespace world {
+
+const char *const DEFAULT_OBJECT_NAME = "music";
+
+namespace {
+
+constexpr std::uint8_t SOLID_WALL = 21;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool nameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_';
+}
+
+bool onBoard(int x, int y) { return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT; }
+
+// Whether the player might pass over (x, y): anything but a wall or the edge of the board.
+bool open(const zzt::StoredBoard &board, int x, int y) {
+    if (!onBoard(x, y)) return false;
+    const std::uint8_t element = board.at(x, y).element;
+    return element != SOLID_WALL && element != zzt::NORMAL_WALL;
+}
+
+std::string padLeft(const std::string &text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string padRight(const std::string &text, std::size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+std::string boardLabel(std::size_t number, const std::string &name) {
+    return "board " + std::to_string(number) + (name.empty() ? "" : " (\"" + name + "\")");
+}
+
+}  // namespace
+
+bool validObjectName(const std::string &name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        if (!nameCharacter(upper(c)) || c == ':') return false;
+    }
+    return true;
+}
+
+std::string objectName(const std::string &code) {
+    if (code.empty() || code[0] != '@') return "";
+    std::size_t at = 1;
+    while (at < code.size() && code[at] == ' ') ++at;  // ZZT skips spaces before a word
+    std::string name;
+    for (; at < code.size() && nameCharacter(upper(code[at])); ++at) name += upper(code[at]);
+    return name;
+}
+
+std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::string &name) {
+    std::string wanted;
+    for (char c : name) wanted += upper(c);
+    std::vector<std::size_t> found;
+    for (std::size_t index = 1; index < board.stats.size(); ++index) {
+        const zzt::StoredStat &stat = board.stats[index];
+        if (!onBoard(stat.x(), stat.y()) || board.at(stat.x(), stat.y()).element != zzt::OBJECT) continue;
+        if (objectName(board.code(index)) == wanted) found.push_back(index);
+    }
+    return found;
+}
+
+bool freeTile(const zzt::StoredBoard &board, int x, int y) {
+    if (board.at(x, y).element != zzt::EMPTY) return false;
+    for (const zzt::StoredStat &stat : board.stats) {
+        if (stat.x() == x && stat.y() == y) return false;
+    }
+    return true;
+}
+
+bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
+    // The eight tiles around, clockwise from the north: the orthogonal ones at even places.
+    static const std::array<std::array<int, 2>, 8> around = {
+        {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
+    const zzt::StoredStat &player = board.stats[0];
+    bool found = false;
+    std::tuple<int, int, int, int> best;  // smaller is better
+    for (int ty = 1; ty <= zzt::BOARD_HEIGHT; ++ty) {
+        for (int tx = 1; tx <= zzt::BOARD_WIDTH; ++tx) {
+            if (!freeTile(board, tx, ty)) continue;
+            std::array<bool, 8> isOpen{};
+            for (std::size_t k = 0; k < around.size(); ++k) isOpen[k] = open(board, tx + around[k][0], ty + around[k][1]);
+            // Open orthogonal neighbours that the next one clockwise cannot be reached from
+            // around the tile (through the diagonal between): each ends a group of them.
+            int openSides = 0;
+            int groupEnds = 0;
+            for (std::size_t k = 0; k < 8; k += 2) {
+                if (!isOpen[k]) continue;
+                ++openSides;
+                if (!(isOpen[k + 1] && isOpen[(k + 2) % 8])) ++groupEnds;
+            }
+            const bool closesAWay = groupEnds > 1;
+            const int dx = tx - player.x();
+            const int dy = ty - player.y();
+            const std::tuple<int, int, int, int> key{closesAWay ? 1 : 0, openSides, -(dx * dx + dy * dy),
+                                                    -((ty - 1) * zzt::BOARD_WIDTH + tx)};
+            if (!found || key < best) {
+                found = true;
+                best = key;
+                x = tx;
+                y = ty;
+            }
+        }
+    }
+    return found;
+}
+
+bool pickBoard(const zzt::StoredWorld &world, const std::string &path, const std::string &wanted,
+               std::size_t &number, std::string &refusal) {
+    const bool numeric = !wanted.empty() && wanted.size() <= 3 &&
+                         std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string list = " Nothing was written. The boards are:\n" + boardList(world, DEFAULT_OBJECT_NAME);
+    if (numeric) {
+        number = static_cast<std::size_t>(std::stoi(wanted));
+        if (number < world.boards.size()) return true;
+        refusal = path + " has no board " + wanted + ".";
+    } else {
+        std::size_t matches = 0;
+        for (std::size_t k = 0; k < world.boards.size(); ++k) {
+            if (world.boards[k].name() == wanted) {
+                if (matches++ == 0) number = k;
+            }
+        }
+        if (matches == 1) return true;
+        refusal = matches == 0 ? path + " has no board named \"" + wanted + "\"."
+                               : path + " has " + std::to_string(matches) + " boards named \"" + wanted +
+                                     "\"; name the one you mean by its number.";
+    }
+    refusal += list;
+    if (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
+    return false;
+}
+
+std::string boardList(const zzt::StoredWorld &world, const std::string &objectName) {
+    const std::string named = "@" + objectName;
+    const std::size_t namedWidth = std::max<std::size_t>(named.size(), 3);
+    std::string list = "board  bytes of " + std::to_string(zzt::BOARD_LIMIT) + "  stats of " +
+                       std::to_string(zzt::STAT_LIMIT) + "  " + padRight(named, namedWidth) + "  name\n";
+    for (std::size_t number = 0; number < world.boards.size(); ++number) {
+        const zzt::StoredBoard &board = world.boards[number];
+        const bool holds = !objectsNamed(board, objectName).empty();
+        list += padLeft(std::to_string(number), 5) + "  " + padLeft(std::to_string(board.recordSize()), 14) + "  " +
+                padLeft(std::to_string(board.stats.size()), 12) + "  " + padRight(holds ? "yes" : "no", namedWidth) +
+                "  " + board.name() + "\n";
+    }
+    return list;
+}
+
+std::string readingRefusal(const std::string &path, const zzt::WorldReading &reading) {
+    const std::string board = boardLabel(reading.board, reading.boardName);
+    const std::string damaged = path + " is damaged: ";
+    std::string message;
+    switch (reading.problem) {
+        case zzt::WorldProblem::None: break;
+        case zzt::WorldProblem::NotAWorld:
+            message = path + " is not a ZZT 3.2 world: it does not start with the 512-byte header whose first two "
+                             "bytes are FF FF.";
+            break;
+        case zzt::WorldProblem::BoardCount:
+            message = path + " is not a ZZT 3.2 world: its board count field is " + std::to_string(reading.value) +
+                      ", and ZZT holds 1 to " + std::to_string(zzt::BOARD_COUNT_LIMIT) + " boards (a field of 0 to " +
+                      std::to_string(zzt::BOARD_COUNT_LIMIT - 1) + ").";
+            break;
+        case zzt::WorldProblem::BoardPastEnd:
+            message = damaged + (reading.value < 0 ? "the file ends inside the length prefix of " + board + "."
+                                                   : board + " runs past the end of the file: its length prefix counts " +
+                                                         std::to_string(reading.value) + " bytes, and only " +
+                                                         std::to_string(reading.left) + " follow.");
+            break;
+        case zzt::WorldProblem::Tiles:
+            message = damaged + "the tile runs of " + board + " do not add up to the " +
+                      std::to_string(zzt::TILE_COUNT) + " tiles of a board: they reach " +
+                      std::to_string(reading.value) + " within its length.";
+            break;
+        case zzt::WorldProblem::InfoPastBoard:
+            message = damaged + board + " ends inside its board info, before its stats.";
+            break;
+        case zzt::WorldProblem::StatCount:
+            message = damaged + "the stat count field of " + board + " is " + std::to_string(reading.value) +
+                      ", and ZZT holds 1 to " + std::to_string(zzt::STAT_LIMIT) + " stats (a field of 0 to " +
+                      std::to_string(zzt::STAT_LIMIT - 1) + ").";
+            break;
+        case zzt::WorldProblem::StatPastBoard:
+            message = damaged + "stat " + std::to_string(reading.value) + " of " + board +
+                      " runs past the board's length.";
+            break;
+    }
+    return message + " Nothing was written.";
+}
+
+std::string namedCode(const std::string &name, const std::vector<std::string> &lines) {
+    std::vector<std::string> named = {"@" + name};
+    const bool alreadyNamed = !lines.empty() && zzt::classifyLine(lines[0]) == zzt::LineKind::Name;
+    named.insert(named.end(), lines.begin() + (alreadyNamed ? 1 : 0), lines.end());
+    return zzt::storedCode(named);
+}
+
+}  // namespace world
