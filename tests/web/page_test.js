@@ -107,6 +107,7 @@ async function openPage() {
     return route.abort();
   });
   const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(60000);
   page.on('pageerror', failure => faults.push(String(failure)));
   page.on('console', message => {
     if (message.type() === 'error') faults.push(message.text());
@@ -128,18 +129,18 @@ async function dropFile(page, selector, name, bytes) {
     return files;
   }, { name, encoded: bytes.toString('base64') });
   await page.dispatchEvent(selector, 'drop', { dataTransfer: transfer });
-  await page.waitForFunction(() => document.getElementById('status').hidden);
+  await page.waitForFunction(name => document.getElementById('module-name').textContent.startsWith(name + ' '), name, { polling: 100 });
 }
 
 // Presses a button and waits until the runs it started have ended.
 async function press(page, selector) {
   await page.click(selector);
-  await page.waitForFunction(() => document.getElementById('status').hidden, null, { timeout: 600000 });
+  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100, timeout: 300000 });
 }
 
 async function pressForDownload(page, selector) {
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 600000 }), page.click(selector)]);
-  await page.waitForFunction(() => document.getElementById('status').hidden);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100 });
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
 
@@ -190,12 +191,12 @@ async function assertPlaying(page) {
   await page.waitForFunction(() => {
     const audio = document.getElementById('audio');
     return !audio.paused && audio.currentTime > 0;
-  }, null, { timeout: 30000 });
+  }, null, { polling: 100, timeout: 30000 });
 }
 
 // --- The cases ---------------------------------------------------------------------------------
 
-test('demo module: survey, conversion, playback and both ZZT files equal the native programs\' output', async () => {
+test('demo module: survey, conversion, playback and both ZZT files equal the native programs\' output', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
@@ -248,7 +249,7 @@ test('demo module: survey, conversion, playback and both ZZT files equal the nat
   page.checkClean();
 });
 
-test('generated 32-channel module: the largest conversion plays as the native preview renders it, and a board too large is refused', async () => {
+test('generated 32-channel module: the largest conversion plays as the native preview renders it, and a board too large is refused', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   assert.equal(runNative(folder, 'modgen', ['largest', 'song.mod']).status, 0);
   const largest = fs.readFileSync(path.join(folder, 'song.mod'));
@@ -283,7 +284,7 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   const asked = Date.now();
   assert.equal(await page.evaluate(() => document.getElementById('status').hidden), false);
   assert.ok(Date.now() - asked < 1000, 'the page did not answer while the preview ran');
-  await page.waitForFunction(() => document.getElementById('status').hidden, null, { timeout: 600000 });
+  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100, timeout: 300000 });
   await assertPlaying(page);
   console.log('# from the drop of the largest module to its sound: ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
 
@@ -307,7 +308,7 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   page.checkClean();
 });
 
-test('errors: the program\'s own message, and the results of the last run that worked stay', async () => {
+test('errors: the program\'s own message, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
