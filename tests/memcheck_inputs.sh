@@ -1,9 +1,10 @@
 #!/bin/sh
-# memcheck_inputs.sh MODGEN DIR: writes the modules and the ZZT-OOP code that the memory checks
-# run the programs on.
+# memcheck_inputs.sh MODGEN DIR WORLD: writes the modules, the ZZT-OOP code and the worlds that
+# the memory checks run the programs on; WORLD is velmora-world, which makes the worlds.
 set -eu
 modgen=$1
 dir=$2
+world=$3
 mkdir -p "$dir"
 "$modgen" demo "$dir/song.mod"
 # Ends inside the sample headers: the tag cannot be read.
@@ -23,3 +24,11 @@ mkdir -p "$dir/folder.zzt"
 printf '@tune\n#cycle 4\n#play qcegxiag+c\n/i/i/i/i\n#play t3c\n#end\n' > "$dir/tune.txt"
 printf '#play i0124x56789\n/i\n#restart\n' > "$dir/drums.txt"
 printf '#play c\n#send loop\n' > "$dir/refused.txt"
+# Worlds for velmora-world --into and --boards: one to add to, one that holds @music already,
+# one cut inside its second board, a saved game, and one to write over with its backup.
+"$world" "$dir/code.txt" -o "$dir/game.zzt" 2> /dev/null > /dev/null
+"$world" "$dir/code.txt" --into "$dir/game.zzt" --board 1 -o "$dir/named.zzt" 2> /dev/null > /dev/null
+head -c 900 "$dir/game.zzt" > "$dir/cut.zzt"
+cp "$dir/game.zzt" "$dir/saved.zzt"
+printf '\001' | dd of="$dir/saved.zzt" bs=1 seek=264 conv=notrunc status=none
+cp "$dir/game.zzt" "$dir/self.zzt"

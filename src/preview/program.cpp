@@ -46,40 +46,39 @@ const char *failed(const std::string &message) {
     return failureMessage;
 }
 
-// A refused line as the message shows it: long lines cut, so that the message stays readable.
+// A refused line as the message shows it: long lines cut, so that the message stays readable,
+// and NUL bytes visible.
 std::string shownLine(const std::string &line) {
     constexpr std::size_t shown = 60;
-    return line.size() <= shown ? line : line.substr(0, shown) + "...";
+    return zzt::visibleText(line.size() <= shown ? line : line.substr(0, shown)) + (line.size() <= shown ? "" : "...");
 }
 
 // ZZT plays a #play line only in part when its text is longer than it reads, and out of step
 // with what follows when it asks for more events than a line holds; the preview plays what ZZT
 // plays. The author hears it, and is told where the first such line is.
-void warnAboutCutPlayLines(const std::vector<std::string> &lines) {
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        std::size_t length = 0;
-        std::string why;
-        switch (zzt::playLineFit(lines[number - 1], &length)) {
-            case zzt::PlayLineFit::NotPlay:
-            case zzt::PlayLineFit::Whole: continue;
-            case zzt::PlayLineFit::TooLong:
-                why = std::to_string(length) + " characters after the command word; ZZT reads only the first " +
-                      std::to_string(zzt::PLAY_TEXT_LIMIT);
-                break;
-            case zzt::PlayLineFit::TooManyEvents:
-                why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                      " notes, rests and drums; ZZT keeps the first " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                      " and the code of the next without its duration, which then takes the first byte of the "
-                      "line queued after it as its duration and puts that line's events out of step (or is never "
-                      "played when nothing follows it)";
-                break;
-        }
-        std::fprintf(stderr,
-                     "Warning: line %zu is a #play line of %s, and so does the preview (the first such line). "
-                     "Split it into shorter #play lines.\n",
-                     number, why.c_str());
-        return;
+void warnAboutCutPlayLines(const std::string &code) {
+    zzt::CutPlay cut;
+    if (!zzt::firstCutPlay(code, cut)) return;
+    std::string why;
+    switch (cut.fit) {
+        case zzt::PlayLineFit::NotPlay:
+        case zzt::PlayLineFit::Whole: return;
+        case zzt::PlayLineFit::TooLong:
+            why = std::to_string(cut.textLength) + " characters after the command word; ZZT reads only the first " +
+                  std::to_string(zzt::PLAY_TEXT_LIMIT);
+            break;
+        case zzt::PlayLineFit::TooManyEvents:
+            why = "more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) + " notes, rests and drums; ZZT keeps the first " +
+                  std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                  " and the code of the next without its duration, which then takes the first byte of the "
+                  "line queued after it as its duration and puts that line's events out of step (or is never "
+                  "played when nothing follows it)";
+            break;
     }
+    std::fprintf(stderr,
+                 "Warning: line %d is a #play line of %s, and so does the preview (the first such line). "
+                 "Split it into shorter #play lines.\n",
+                 cut.line, why.c_str());
 }
 
 const char *writeWav(const Settings &settings, const Pass &pass) {
@@ -114,10 +113,11 @@ const char *runPreview(const Settings &settings) {
     const std::string code = zzt::storedCode(lines);
     zzt::RefusedLine refused;
     if (!zzt::checkMusicCode(code, refused)) {
-        return failed("Line " + std::to_string(refused.number) + " (\"" + shownLine(refused.text) + "\") is " +
-                      refused.why + ".");
+        return failed("Line " + std::to_string(refused.number) + " (\"" + shownLine(refused.text) + "\") " +
+                      (refused.afterNul ? "holds after a NUL byte, which ends a line for ZZT, " : "is ") + refused.why +
+                      ".");
     }
-    warnAboutCutPlayLines(lines);
+    warnAboutCutPlayLines(code);
 
     if (settings.allSpeeds) {
         std::vector<Summary> summaries;

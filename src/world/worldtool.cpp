@@ -11,6 +11,7 @@
 #include "failure.hpp"
 #include "outputfile.hpp"
 #include "world/intoworld.hpp"
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
@@ -76,6 +77,7 @@ struct RunState {
     Settings settings;
     std::string text;
     std::vector<std::string> lines;
+    std::string code;  // the lines as an object stores them
     std::string title;
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
@@ -84,6 +86,9 @@ struct RunState {
     std::vector<std::uint8_t> worldBytes;
     zzt::StoredWorld world;
     OutputFile backup;
+    bool backupWanted = false;  // -o names the world itself
+    std::string backupPath;
+    std::string report;
 };
 std::unique_ptr<RunState> state;
 
@@ -99,30 +104,29 @@ void releaseRun() {
 
 void warn(const std::string &message) { std::fprintf(stderr, "Warning: %s\n", message.c_str()); }
 
-// Refuses code that ZZT cannot run as written: a #play line that it would play only in part.
-// Nothing has been written yet.
-void refuseUnreadableLines(const std::vector<std::string> &lines) {
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        std::size_t length = 0;
-        switch (zzt::playLineFit(lines[number - 1], &length)) {
-            case zzt::PlayLineFit::NotPlay:
-            case zzt::PlayLineFit::Whole: continue;
-            case zzt::PlayLineFit::TooLong:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of " + std::to_string(length) +
-                                 " characters after the command word; ZZT reads only " +
-                                 std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
-                break;
-            case zzt::PlayLineFit::TooManyEvents:
-                failureMessage = "Line " + std::to_string(number) + " is a #play line of more than " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) + " notes, rests and drums; ZZT keeps the first " +
-                                 std::to_string(zzt::PLAY_EVENT_LIMIT) +
-                                 " and the code of the next without its duration, which puts the line queued after "
-                                 "it out of step.";
-                break;
-        }
-        failureMessage += " Nothing was written: split the line into shorter #play lines.";
-        fail();
+// Refuses code that ZZT cannot run as written: a #play, however ZZT reaches it, that it would
+// play only in part. Nothing has been written yet.
+void refuseUnreadablePlays(const std::string &code) {
+    zzt::CutPlay cut;
+    if (!zzt::firstCutPlay(code, cut)) return;
+    failureMessage = "Line " + std::to_string(cut.line);
+    switch (cut.fit) {
+        case zzt::PlayLineFit::NotPlay:
+        case zzt::PlayLineFit::Whole: return;
+        case zzt::PlayLineFit::TooLong:
+            failureMessage += " is a #play line of " + std::to_string(cut.textLength) +
+                             " characters after the command word; ZZT reads only " +
+                             std::to_string(zzt::PLAY_TEXT_LIMIT) + " of them.";
+            break;
+        case zzt::PlayLineFit::TooManyEvents:
+            failureMessage += " is a #play line of more than " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " notes, rests and drums; ZZT keeps the first " + std::to_string(zzt::PLAY_EVENT_LIMIT) +
+                             " and the code of the next without its duration, which puts the line queued after "
+                             "it out of step.";
+            break;
     }
+    failureMessage += " Nothing was written: split the line into shorter #play lines.";
+    fail();
 }
 
 void refuseOversizedBoard(const zzt::Board &board) {
@@ -136,41 +140,60 @@ void refuseOversizedBoard(const zzt::Board &board) {
     }
 }
 
-// Lines that ZZT keeps but the author should know about: the first of each kind.
-void warnAboutLines(const std::vector<std::string> &lines) {
-    bool longWarned = false;
-    bool textWarned = false;
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
+// Lines that ZZT keeps but the author should know about: the first of each kind, in the order
+// of their lines. Text is found as ZZT reads the code, also where it follows a NUL byte or a
+// move on its line.
+void warnAboutLines(const std::vector<std::string> &lines, const std::string &code) {
+    std::size_t longLine = 0;  // 0: none
+    std::string longWarning;
+    for (std::size_t number = 1; number <= lines.size() && longLine == 0; ++number) {
         const std::string &line = lines[number - 1];
-        if (!longWarned && line.size() > EDITOR_LINE_WIDTH) {
-            longWarned = true;
-            warn("line " + std::to_string(number) + " is " + std::to_string(line.size()) +
-                 " characters long (the first such line). It is kept whole, but ZZT's editor shows only " +
-                 std::to_string(EDITOR_LINE_WIDTH) + " characters of a line and cuts lines longer than " +
-                 std::to_string(EDITOR_LINE_LIMIT) + " when the object is opened.");
-        }
-        if (!textWarned && zzt::classifyLine(line) == zzt::LineKind::Text) {
-            textWarned = true;
-            warn("line " + std::to_string(number) + " is text that ZZT shows as a message: \"" + line +
-                 "\" (the first such line). If this is velmora's screen output, write the code alone with "
-                 "velmora ... -o FILE.");
-        }
+        if (line.size() <= EDITOR_LINE_WIDTH) continue;
+        longLine = number;
+        longWarning = "line " + std::to_string(number) + " is " + std::to_string(line.size()) +
+                      " characters long (the first such line). It is kept whole, but ZZT's editor shows only " +
+                      std::to_string(EDITOR_LINE_WIDTH) + " characters of a line and cuts lines longer than " +
+                      std::to_string(EDITOR_LINE_LIMIT) + " when the object is opened.";
     }
+    std::size_t textLine = 0;
+    std::string textWarning;
+    for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+        if (placed.statement.kind != zzt::LineKind::Text) continue;
+        textLine = std::size_t(placed.line);
+        const std::string number = std::to_string(placed.line);
+        const std::string line = "\"" + zzt::visibleText(zzt::codeLine(code, placed.lineStart)) + "\"";
+        if (placed.statement.start == placed.lineStart) {
+            textWarning = "line " + number + " is text that ZZT shows as a message: " + line +
+                          " (the first such line). If this is velmora's screen output, write the code alone with "
+                          "velmora ... -o FILE.";
+        } else {
+            textWarning = "line " + number + " holds text that ZZT shows as a message after " +
+                          (zzt::afterNul(code, placed) ? "a NUL byte, which ends a line for ZZT: " : "a move: ") +
+                          line + " (the first such line).";
+        }
+        break;
+    }
+    const bool textFirst = textLine != 0 && (longLine == 0 || textLine < longLine);
+    if (textFirst) warn(textWarning);
+    if (longLine != 0) warn(longWarning);
+    if (textLine != 0 && !textFirst) warn(textWarning);
 }
 
-void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes) {
+// what names the file in messages: "output file", or "backup".
+void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes,
+                 const char *what = "output file") {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         failureMessage = "Could not write " + path + ": it is a directory.";
         fail();
     }
     if (!output.open(path)) {
-        failureMessage = "Could not create the output file " + path + ".";
+        failureMessage = std::string("Could not create the ") + what + " " + path + ".";
         fail();
     }
     output.write(bytes.data(), bytes.size());
     if (!output.commit()) {
-        failureMessage = "Could not write the output file " + path + " (is the disk full?); nothing was written.";
+        failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
 }
@@ -193,28 +216,31 @@ bool parseTile(const std::string &text, int &x, int &y) {
     return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT;
 }
 
+// The steps on an existing world below give a refusal as false, with failureMessage set, so
+// that their own locals are gone before the run ends in fail().
+
 // Reads the world of --into or --boards, refusing one that cannot be read or is a saved game.
-void readWorld(RunState &run) {
+bool readWorld(RunState &run) {
     const std::string &path = run.settings.world;
-    std::string bytes;
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, bytes)) {
+    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, run.text)) {
         failureMessage = "Could not read the world file " + path + ".";
-        fail();
+        return false;
     }
-    run.worldBytes.assign(bytes.begin(), bytes.end());
-    std::string().swap(bytes);
+    run.worldBytes.assign(run.text.begin(), run.text.end());
+    std::string().swap(run.text);
     const zzt::WorldReading reading = zzt::readStoredWorld(run.worldBytes, run.world);
     if (reading.problem != zzt::WorldProblem::None) {
         failureMessage = readingRefusal(path, reading);
-        fail();
+        return false;
     }
     if (run.world.savedGame()) {
         failureMessage = path + " is a saved game (its saved-game flag is set), not a world to edit: ZZT's editor "
                                 "refuses it too. Nothing was written: add the music to the world the game was saved "
                                 "from.";
-        fail();
+        return false;
     }
+    return true;
 }
 
 // The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
@@ -225,7 +251,7 @@ std::string backupPath(const std::string &path) {
     return std::filesystem::path(path).replace_extension(lower ? ".bak" : ".BAK").string();
 }
 
-// Where the music object goes on the board, and what it replaces; refuses what cannot be done.
+// Where the music object went on the board.
 struct Placement {
     int x = 0;
     int y = 0;
@@ -233,11 +259,13 @@ struct Placement {
     bool replaced = false;  // an object of that name had its code replaced
 };
 
-Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code) {
+// Puts the code on the board: into the object of that name with --replace, else into a new
+// object on a free tile.
+bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code,
+                Placement &placement) {
     const std::string where = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::string label = "B" + where.substr(1);
     const std::string named = "@" + settings.objectName;
-    Placement placement;
     const std::vector<std::size_t> existing = objectsNamed(board, settings.objectName);
     if (!existing.empty()) {
         zzt::StoredStat &stat = board.stats[existing[0]];
@@ -246,47 +274,45 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
                              "," + std::to_string(stat.y()) +
                              ". Nothing was written: give --replace to replace its code, or --name NAME for another "
                              "object.";
-            fail();
+            return false;
         }
         // Replacing code that other stats run too would change what they do.
         if (existing.size() > 1 || stat.codeLength() < 0) {
-            failureMessage = label + " holds " + std::to_string(existing.size()) +
-                             " objects that run the code of " + named +
-                             " (bound with #bind); replacing it would change them all. Nothing was written.";
-            fail();
+            failureMessage = label + " holds " + std::to_string(existing.size()) + " objects that run the code of " +
+                             named + " (bound with #bind); replacing it would change them all. Nothing was written.";
+            return false;
         }
         stat.setCode(code);
         placement.x = stat.x();
         placement.y = stat.y();
         placement.replaced = true;
-        return placement;
+        return true;
     }
 
     if (board.stats.size() >= zzt::STAT_LIMIT) {
-        failureMessage = label + " already holds " + std::to_string(board.stats.size()) + " stats, the player included; ZZT holds at most " +
-                         std::to_string(zzt::STAT_LIMIT) +
-                         ", so the music object would be 1 too many. Nothing was written: remove an object or a creature "
-                         "there, or put the music on another board.";
-        fail();
+        failureMessage = label + " already holds " + std::to_string(board.stats.size()) +
+                         " stats, the player included; ZZT holds at most " + std::to_string(zzt::STAT_LIMIT) +
+                         ", so the music object would be 1 too many. Nothing was written: remove an object or a "
+                         "creature there, or put the music on another board.";
+        return false;
     }
     if (settings.atGiven) {
         placement.x = settings.atX;
         placement.y = settings.atY;
         if (!freeTile(board, placement.x, placement.y)) {
             const zzt::Tile &tile = board.at(placement.x, placement.y);
-            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) +
-                             " of " + where + " is not empty: it holds element " +
-                             std::to_string(tile.element) +
+            failureMessage = "The tile at " + std::to_string(placement.x) + "," + std::to_string(placement.y) + " of " +
+                             where + " is not empty: it holds element " + std::to_string(tile.element) +
                              (tile.element == zzt::EMPTY ? " and a stat stands on it" : "") +
                              ". Nothing was written: name an empty tile with --at X,Y, or leave --at out.";
-            fail();
+            return false;
         }
     } else {
         placement.chosen = true;
         if (!quietTile(board, placement.x, placement.y)) {
             failureMessage = label + " has no empty tile for the music object. Nothing was written: make room for it, "
                                      "or put the music on another board.";
-            fail();
+            return false;
         }
     }
     zzt::Stat object;
@@ -295,37 +321,40 @@ Placement placeMusic(const Settings &settings, zzt::StoredBoard &board, std::siz
     object.cycle = OBJECT_CYCLE;
     object.p1 = DOUBLE_NOTE;
     object.under = board.at(placement.x, placement.y);  // the empty tile, its colour as it was
+    object.code = code;
     std::vector<std::uint8_t> record;
     zzt::appendStat(record, object);
     zzt::StoredStat stat;
-    std::copy(record.begin(), record.end(), stat.record.begin());
-    stat.setCode(code);
+    std::copy(record.begin(), record.begin() + zzt::STAT_SIZE, stat.record.begin());
+    stat.code = code;
     board.stats.push_back(stat);
     board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
-    return placement;
+    return true;
 }
 
-int listBoards(RunState &run) {
-    readWorld(run);
-    const std::string list = boardList(run.world, run.settings.objectName);
-    std::fputs(list.c_str(), stdout);
-    return EXIT_DONE;
+bool listBoards(RunState &run) {
+    if (!readWorld(run)) return false;
+    std::fputs(boardList(run.world, run.settings.objectName).c_str(), stdout);
+    return true;
 }
 
-void packIntoWorld(RunState &run) {
+// Adds the code to the world read, leaving the bytes to write, the report and whether a backup
+// is to be made in run.
+bool addToWorld(RunState &run) {
     const Settings &settings = run.settings;
-    readWorld(run);
+    if (!readWorld(run)) return false;
     if (!settings.boardGiven) {
         failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
                          "The boards of " + settings.world + " are:\n" + boardList(run.world, settings.objectName);
         failureMessage.pop_back();
-        fail();
+        return false;
     }
     std::size_t number = 0;
-    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) fail();
+    if (!pickBoard(run.world, settings.world, settings.board, number, failureMessage)) return false;
     zzt::StoredBoard &board = run.world.boards[number];
     const std::string code = namedCode(settings.objectName, run.lines);
-    const Placement placement = placeMusic(settings, board, number, code);
+    Placement placement;
+    if (!placeMusic(settings, board, number, code, placement)) return false;
     const std::string label = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
     const std::size_t size = board.recordSize();
     if (size > zzt::BOARD_LIMIT) {
@@ -333,36 +362,52 @@ void packIntoWorld(RunState &run) {
                          std::to_string(size - zzt::BOARD_LIMIT) + " more than the " + std::to_string(zzt::BOARD_LIMIT) +
                          " ZZT holds. Nothing was written: make the code shorter, for instance by converting with "
                          "velmora --fast or one channel only, or put it on a board with more room.";
-        fail();
+        return false;
     }
-    warnAboutLines(run.lines);
+
+    // ZZT started with a world reloads it by the name stored in it when P is pressed.
+    const std::string storedName = run.world.name();
+    const DosName outputName = dosName(settings.output);
+    if (storedName.empty()) {
+        warn("the world has no stored name, so ZZT started with it cannot reload it when P is pressed on its title "
+             "screen: save the world once in ZZT's editor, which stores the file's name.");
+    } else if (!outputName.valid || outputName.suggestion != storedName) {
+        warn("the world's stored name is " + storedName + ": ZZT started with this world reloads " + storedName +
+             ".ZZT when P is pressed on its title screen. Rename " + settings.output + " to " + storedName +
+             ".ZZT, or save the world once in ZZT's editor, which stores the file's name.");
+    }
+    warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
     std::error_code different;
-    const bool sameWorld = std::filesystem::equivalent(settings.world, settings.output, different);
-    const std::string backup = backupPath(settings.output);
-    // The backup first: then whatever fails, the world is still there under one of the names.
-    if (sameWorld) writeOutput(run.backup, backup, run.worldBytes);
-    writeOutput(run.output, settings.output, run.bytes);
-
+    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
+    run.backupPath = backupPath(settings.output);
     const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
     const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
-    const std::string report = settings.output + ": " + label + " plays " + std::to_string(lineCount) + " lines of code in the object @" +
-             settings.objectName +
-             (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
-              : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
-                                 : ", put at " + at + ".") +
-             "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
-             " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
-             " stats.\n" + (sameWorld ? "The world as it was is kept as " + backup + ".\n" : "");
-    std::fputs(report.c_str(), stdout);
+    run.report = settings.output + ": " + label + " plays " + std::to_string(lineCount) +
+                 " lines of code in the object @" + settings.objectName +
+                 (placement.replaced ? " at " + at + ", whose code was replaced (its tile, colour, character and cycle kept)."
+                  : placement.chosen ? ", put at " + at + ": an empty tile out of the way of play (--at X,Y puts it elsewhere)."
+                                     : ", put at " + at + ".") +
+                 "\nBoard size: " + std::to_string(size) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
+                 " bytes ZZT allows; " + std::to_string(board.stats.size()) + " of " + std::to_string(zzt::STAT_LIMIT) +
+                 " stats.\n" + (run.backupWanted ? "The world as it was is kept as " + run.backupPath + ".\n" : "");
+    return true;
+}
+
+void packIntoWorld(RunState &run) {
+    if (!addToWorld(run)) fail();
+    // The backup first: then whatever fails, the world is still there under one of the names.
+    if (run.backupWanted) writeOutput(run.backup, run.backupPath, run.worldBytes, "backup");
+    writeOutput(run.output, run.settings.output, run.bytes);
+    std::fputs(run.report.c_str(), stdout);
 }
 
 void packNewFile(RunState &run) {
     const Settings &settings = run.settings;
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
-    run.board = musicBoard(run.title, zzt::storedCode(run.lines));
+    run.board = musicBoard(run.title, run.code);
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
@@ -375,7 +420,7 @@ void packNewFile(RunState &run) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
-    warnAboutLines(run.lines);
+    warnAboutLines(run.lines, run.code);
 
     run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
@@ -397,7 +442,10 @@ int runWorld(int argc, char **argv, RunState &run) {
         case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
         case CommandLine::Run: break;
     }
-    if (settings.task == Task::Boards) return listBoards(run);
+    if (settings.task == Task::Boards) {
+        if (!listBoards(run)) fail();
+        return EXIT_DONE;
+    }
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
     // the world over it would destroy the code.
@@ -414,7 +462,8 @@ int runWorld(int argc, char **argv, RunState &run) {
     }
     run.lines = zzt::splitLines(run.text);
     std::string().swap(run.text);
-    refuseUnreadableLines(run.lines);
+    run.code = zzt::storedCode(run.lines);
+    refuseUnreadablePlays(run.code);
     if (settings.task == Task::Into) {
         packIntoWorld(run);
     } else {

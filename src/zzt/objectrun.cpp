@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "zzt/ooptext.hpp"
+#include "zzt/oopreader.hpp"
 
 namespace zzt {
 
 namespace {
-
-std::size_t lineEnd(const std::string &code, std::size_t position) {
-    const std::size_t end = code.find(LINE_END, position);
-    return end == std::string::npos ? code.size() : end;
-}
-
-std::size_t afterLine(const std::string &code, std::size_t position) {
-    const std::size_t end = lineEnd(code, position);
-    return end < code.size() ? end + 1 : end;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -35,20 +25,22 @@ std::int16_t cycleValue(const std::string &code, std::size_t from, std::size_t e
     return digits ? static_cast<std::int16_t>(value) : std::int16_t(0);
 }
 
-Statement command(const std::string &code, std::size_t position) {
+Statement command(const std::string &code, const OopStatement &read) {
     Statement statement;
-    const std::size_t end = lineEnd(code, position);
-    statement.next = afterLine(code, position);
-    std::size_t wordEnd = 0;
-    const std::string word = commandWord(code.substr(position, end - position), &wordEnd);
-    const std::size_t after = position + wordEnd;
-    if (word == "PLAY") {
+    statement.next = read.next;
+    statement.commands = read.commandsCounted;
+    const std::string &word = read.command;
+    if (read.guard != OopStatement::Guard::None) {
+        statement.kind = Statement::Refused;
+        statement.refusal = "a command that runs only when a condition holds (#if) or a move is blocked (#try), "
+                            "which the preview cannot know";
+    } else if (word == "PLAY") {
         statement.kind = Statement::Play;
-        statement.textStart = after;
-        statement.textLength = std::min(end - after, PLAY_TEXT_LIMIT);
+        statement.textStart = read.commandEnd;
+        statement.textLength = std::min(read.end - read.commandEnd, PLAY_TEXT_LIMIT);
     } else if (word == "CYCLE") {
         statement.kind = Statement::Cycle;
-        statement.cycle = cycleValue(code, after, end);
+        statement.cycle = cycleValue(code, read.commandEnd, read.end);
     } else if (word == "END") {
         statement.kind = Statement::End;
     } else if (word == "RESTART") {
@@ -60,15 +52,18 @@ Statement command(const std::string &code, std::size_t position) {
     return statement;
 }
 
-// "/i" or "?i", upper or lower case, followed by the end of the line or by another move.
-Statement move(const std::string &code, std::size_t position) {
+// "/i" or "?i", upper or lower case, followed by the end of the line or by another move. A NUL
+// after it is where the next turn starts, and halts the object there.
+Statement move(const std::string &code, const OopStatement &read) {
     Statement statement;
+    const std::size_t position = read.start;
     const bool idle = position + 1 < code.size() && (code[position + 1] == 'i' || code[position + 1] == 'I');
     const std::size_t after = position + 2;
-    const bool endsWell = after >= code.size() || code[after] == LINE_END || code[after] == '/' || code[after] == '?';
+    const bool endsWell = after >= code.size() || code[after] == LINE_END || code[after] == NUL ||
+                          code[after] == '/' || code[after] == '?';
     if (!idle || !endsWell) {
         statement.kind = Statement::Refused;
-        statement.next = afterLine(code, position);
+        statement.next = read.next;
         statement.refusal = "a move other than /i and ?i";
         return statement;
     }
@@ -80,47 +75,46 @@ Statement move(const std::string &code, std::size_t position) {
 }  // namespace
 
 Statement readStatement(const std::string &code, std::size_t position) {
-    switch (code[position]) {
-        case '#': return command(code, position);
-        case '/':
-        case '?': return move(code, position);
-        case LINE_END: {
-            Statement blank;
-            blank.next = position + 1;
-            return blank;
-        }
-        case ':':
-        case '\'':
-        case '@': {
-            Statement skipped;
-            skipped.next = afterLine(code, position);
-            return skipped;
-        }
-        default: {
-            Statement text;
-            text.kind = Statement::Refused;
-            text.next = afterLine(code, position);
-            text.refusal = "a text line, which ZZT would show as a message";
-            return text;
-        }
+    const OopStatement read = readOopStatement(code, position);
+    Statement statement;
+    statement.next = read.next;
+    switch (read.kind) {
+        case LineKind::Command: return command(code, read);
+        case LineKind::Move: return move(code, read);
+        case LineKind::Halt: statement.kind = Statement::End; break;
+        case LineKind::Blank:
+        case LineKind::Label:
+        case LineKind::Comment:
+        case LineKind::Name: statement.kind = Statement::Skipped; break;
+        case LineKind::Text:
+            statement.kind = Statement::Refused;
+            statement.refusal = "a text line, which ZZT would show as a message";
+            break;
     }
+    return statement;
 }
 
 bool checkMusicCode(const std::string &code, RefusedLine &refused) {
     std::size_t lineStart = 0;
     int lineNumber = 1;
+    bool nulOnLine = false;  // a NUL has ended a line for ZZT since the line began
     for (std::size_t position = 0; position < code.size();) {
         const Statement statement = readStatement(code, position);
         if (statement.kind == Statement::Refused) {
             refused.number = lineNumber;
-            refused.text = code.substr(lineStart, lineEnd(code, lineStart) - lineStart);
+            refused.text = codeLine(code, lineStart);
+            refused.afterNul = nulOnLine;
             refused.why = statement.refusal;
             return false;
         }
-        position = statement.next;
-        if (position > 0 && code[position - 1] == LINE_END) {
-            lineStart = position;
-            ++lineNumber;
+        for (; position < statement.next; ++position) {
+            if (code[position] == LINE_END) {
+                lineStart = position + 1;
+                ++lineNumber;
+                nulOnLine = false;
+            } else if (code[position] == NUL) {
+                nulOnLine = true;
+            }
         }
     }
     return true;
@@ -143,9 +137,9 @@ MusicObject::Turn MusicObject::runTurn(SoundQueue &queue) {
         }
         const Statement statement = readStatement(code, instruction);
         instruction = statement.next;
+        commands += statement.commands;
         switch (statement.kind) {
             case Statement::Play: {
-                ++commands;
                 switch (queue.play(translatePlay(code.substr(statement.textStart, statement.textLength)))) {
                     case SoundQueue::Queued::Started: ++turn.started; break;
                     case SoundQueue::Queued::Appended: ++turn.appended; break;
@@ -155,7 +149,6 @@ MusicObject::Turn MusicObject::runTurn(SoundQueue &queue) {
                 break;
             }
             case Statement::Cycle:
-                ++commands;
                 if (statement.cycle >= 1) stepCycle = statement.cycle;
                 break;
             case Statement::End: current = State::Halted; break;

@@ -2,7 +2,10 @@
 //
 // The object's code is stored as ZZT stores it (every line ending in a CR) and read from a
 // byte position, ZZT's "current instruction". What a music object may hold:
-//   #play TEXT     queues TEXT's events (playcode); does not end the turn
+//   #play TEXT     queues TEXT's events (playcode); does not end the turn. "# play" and
+//                  "#then play" are the same command; #if and #try are refused, since what
+//                  they do depends on flags and the board
+//   a NUL byte     where a statement starts, halts the object as the end of the code does
 //   #cycle N       sets the cycle to N when N >= 1; does not end the turn
 //   #end           halts the object
 //   #restart       where ZZT carries on from byte 0; the preview's one pass ends here
@@ -35,16 +38,19 @@ struct Statement {
     std::size_t textStart = 0;   // Play: the text after the command word, at most
     std::size_t textLength = 0;  // PLAY_TEXT_LIMIT characters, the separating space included
     std::int16_t cycle = 0;      // Cycle: the value; 0 when missing or beyond 16 bits
+    int commands = 0;            // command words read, each counting towards the turn's limit
     const char *refusal = nullptr;  // Refused: why, as a phrase about the line
 };
 
-// Reads the statement at position, which must be inside code. code ends with a CR.
+// Reads the statement at position, which must be inside code, as oopreader reads it. code
+// ends with a CR. End stands for a NUL byte too.
 Statement readStatement(const std::string &code, std::size_t position);
 
 // A line the preview cannot run.
 struct RefusedLine {
     int number = 0;         // counting from 1
     std::string text;       // the whole line, without its CR
+    bool afterNul = false;  // the refused part follows a NUL byte on the line
     const char *why = nullptr;
 };
 

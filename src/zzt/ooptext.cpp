@@ -76,23 +76,21 @@ LineKind classifyLine(const std::string &line) {
         case ':': return LineKind::Label;
         case '\'': return LineKind::Comment;
         case '@': return LineKind::Name;
+        case '\0': return LineKind::Halt;
         default: return LineKind::Text;
     }
 }
 
-std::string commandWord(const std::string &line, std::size_t *wordEnd) {
-    std::string word;
-    std::size_t end = 0;
-    if (classifyLine(line) == LineKind::Command) {
-        for (end = 1; end < line.size(); ++end) {
-            const char c = line[end];
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (!letter && !(c >= '0' && c <= '9') && c != ':' && c != '_') break;
-            word += letter && c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+std::string visibleText(const std::string &line) {
+    std::string shown;
+    for (char c : line) {
+        if (c == '\0') {
+            shown += "<NUL>";
+        } else {
+            shown += c;
         }
     }
-    if (wordEnd != nullptr) *wordEnd = end;
-    return word;
+    return shown;
 }
 
 }  // namespace zzt

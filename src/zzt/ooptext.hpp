@@ -42,15 +42,14 @@ enum class LineKind {
     Comment,  // "'...": skipped
     Name,     // "@...": skipped; on the first line it names the object
     Text,     // anything else: shown on screen as a message when the turn ends
+    Halt,     // a NUL byte: the object halts, as at the end of its code
 };
 
 LineKind classifyLine(const std::string &line);
 
-// The word of a command line in upper case, as ZZT matches it: the characters after the "#"
-// up to the first one that is not a letter, a digit, ":" or "_" ("#play cde" gives "PLAY",
-// "#playcde" gives "PLAYCDE"). Empty for a line that is not a command. wordEnd, when given,
-// receives the index of the first character after the word.
-std::string commandWord(const std::string &line, std::size_t *wordEnd = nullptr);
+// A line as a message quotes it: every NUL byte, which would end the message on the screen
+// and which ZZT reads as the end of a line, shown as "<NUL>".
+std::string visibleText(const std::string &line);
 
 }  // namespace zzt
 

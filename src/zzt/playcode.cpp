@@ -152,14 +152,30 @@ PlayEvents translatePlay(const std::string &text) {
     return events;
 }
 
-PlayLineFit playLineFit(const std::string &line, std::size_t *textLength) {
-    std::size_t wordEnd = 0;
-    const bool play = commandWord(line, &wordEnd) == "PLAY";
-    const std::size_t length = line.size() - wordEnd;
+PlayLineFit playFit(const std::string &code, const OopStatement &statement, std::size_t *textLength) {
+    if (statement.kind != LineKind::Command || statement.command != "PLAY") return PlayLineFit::NotPlay;
+    const std::size_t length = statement.end - statement.commandEnd;
     if (textLength != nullptr) *textLength = length;
-    if (!play) return PlayLineFit::NotPlay;
     if (length > PLAY_TEXT_LIMIT) return PlayLineFit::TooLong;
-    return translatePlay(line.substr(wordEnd)).cut ? PlayLineFit::TooManyEvents : PlayLineFit::Whole;
+    return translatePlay(code.substr(statement.commandEnd, length)).cut ? PlayLineFit::TooManyEvents
+                                                                         : PlayLineFit::Whole;
+}
+
+PlayLineFit playLineFit(const std::string &line, std::size_t *textLength) {
+    const std::string code = line + LINE_END;
+    return playFit(code, readOopStatement(code, 0), textLength);
+}
+
+bool firstCutPlay(const std::string &code, CutPlay &found) {
+    for (const PlacedStatement &placed : codeStatements(code)) {
+        std::size_t length = 0;
+        const PlayLineFit fit = playFit(code, placed.statement, &length);
+        if (fit == PlayLineFit::TooLong || fit == PlayLineFit::TooManyEvents) {
+            found = {placed.line, fit, length};
+            return true;
+        }
+    }
+    return false;
 }
 
 std::uint16_t noteFrequency(std::uint8_t code) { return noteTable()[code]; }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "zzt/oopreader.hpp"
+
 namespace zzt {
 
 // One line's translation is built in a string of at most PLAY_BYTE_LIMIT bytes, and bytes
@@ -39,13 +41,27 @@ struct PlayEvents {
 // with duration 1, upper and lower case alike, unknown characters skipped.
 PlayEvents translatePlay(const std::string &text);
 
-// How much of a line ZZT plays, if it is a #play line: all of it, or only a part, because
-// the text after the command word is longer than ZZT reads (PLAY_TEXT_LIMIT) or asks for more
-// events than a line holds (PLAY_EVENT_LIMIT: the 128th keeps its code byte alone, which puts
-// whatever is queued after the line out of step). textLength, when given, receives the length
-// of that text.
+// How much of a statement ZZT plays, if it reaches its play command (as "#play", "# play",
+// "#then play", or after the condition of #if or the direction of #try): all of it, or only a
+// part, because the text after the command word, up to the CR or NUL that ends it, is longer
+// than ZZT reads (PLAY_TEXT_LIMIT) or asks for more events than a line holds (PLAY_EVENT_LIMIT:
+// the 128th keeps its code byte alone, which puts whatever is queued after the line out of
+// step). textLength, when given, receives the length of that text.
 enum class PlayLineFit { NotPlay, Whole, TooLong, TooManyEvents };
+PlayLineFit playFit(const std::string &code, const OopStatement &statement, std::size_t *textLength = nullptr);
+
+// The same for the first statement of one line (without its CR).
 PlayLineFit playLineFit(const std::string &line, std::size_t *textLength = nullptr);
+
+// The first statement of the code (stored, CR after every line) that ZZT plays only in part,
+// on the line of this number (counted from 1).
+struct CutPlay {
+    int line = 0;
+    PlayLineFit fit = PlayLineFit::Whole;
+    std::size_t textLength = 0;
+};
+// False when ZZT plays every #play of the code whole.
+bool firstCutPlay(const std::string &code, CutPlay &found);
 
 // The frequency in Hz that ZZT's note table holds for a code below FIRST_DRUM_CODE; 0 for
 // the slots that hold none (rests, tones 12 to 15 of an octave, codes 0x01 to 0x0F).

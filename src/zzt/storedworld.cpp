@@ -7,6 +7,7 @@ namespace zzt {
 namespace {
 
 // Offsets in the header and in a stat's record.
+constexpr std::size_t WORLD_NAME = 29;
 constexpr std::size_t SAVED_GAME_FLAG = 264;
 constexpr std::size_t STAT_INSTRUCTION = 21;
 constexpr std::size_t STAT_CODE_LENGTH = 23;
@@ -147,6 +148,12 @@ std::size_t StoredBoard::recordSize() const {
 }
 
 bool StoredWorld::savedGame() const { return header[SAVED_GAME_FLAG] != 0; }
+
+std::string StoredWorld::name() const {
+    const std::size_t length = std::min<std::size_t>(header[WORLD_NAME], WORLD_NAME_LIMIT);
+    const auto start = header.begin() + WORLD_NAME + 1;
+    return std::string(start, start + static_cast<std::ptrdiff_t>(length));
+}
 
 WorldReading readStoredWorld(const std::vector<std::uint8_t> &file, StoredWorld &world) {
     WorldReading problem;

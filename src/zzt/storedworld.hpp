@@ -59,6 +59,8 @@ struct StoredWorld {
     std::vector<std::uint8_t> rest;                        // what follows the last board
 
     bool savedGame() const;
+    // The world name up to its length byte: the name of the file ZZT reloads it from.
+    std::string name() const;
 };
 
 // What can keep a file from being read as a world, and where.

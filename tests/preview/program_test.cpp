@@ -97,6 +97,13 @@ TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
          "the code of the next without its duration, which then takes the first byte of the line queued after it "
          "as its duration and puts that line's events out of step (or is never played when nothing follows it), "
          "and so does the preview (the first such line). Split it into shorter #play lines.\n"},
+        // The same command written with spaces after the # and after #then.
+        {"# play, 128 events", "#  play " + std::string(128, 'c'), 128,
+         "Warning: line 2 is a #play line of more than 127 notes, rests and drums; ZZT keeps the first 127 and "
+         "the code of the next without its duration, which then takes the first byte of the line queued after it "
+         "as its duration and puts that line's events out of step (or is never played when nothing follows it), "
+         "and so does the preview (the first such line). Split it into shorter #play lines.\n"},
+        {"#then play, 127 events", "#then play " + std::string(127, 'c'), 128, ""},
         // 254 characters after " " hold 127 c; the 130 x past the limit are never read.
         {"256 characters", "#play " + std::string(127, 'c') + std::string(128, ' ') + std::string(130, 'x'), 128,
          "Warning: line 2 is a #play line of 386 characters after the command word; ZZT reads only the first 255, "
@@ -166,6 +173,10 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
     const std::string missing = tempPath("missing.txt");
     const std::string refused = writeCode("refused.txt", "@tune\n#play c\n\n/i\n#give gems 5\n");
     const std::string message = writeCode("message.txt", "#play c\nNow the music starts!\n");
+    // A NUL ends a line for ZZT: "extra" is a text line after it. The message shows the NUL
+    // and the rest of the line.
+    const std::string nul = writeCode("nul.txt", std::string("#cycle 4\n/i/i\0extra\n", 20));
+    const std::string guarded = writeCode("guarded.txt", "#cycle 4\n#if alive play c\n");
     const Case cases[] = {
         {"missing input", {missing, "-o", tempPath("missing.wav")}, "ERROR: Could not read " + missing + ".\n"},
         {"directory as input", {tempPath(""), "-o", tempPath("directory.wav")},
@@ -175,6 +186,12 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
          "#restart).\n"},
         {"text line", {message, "--speeds"},
          "ERROR: Line 2 (\"Now the music starts!\") is a text line, which ZZT would show as a message.\n"},
+        {"text after a NUL", {nul},
+         "ERROR: Line 2 (\"/i/i<NUL>extra\") holds after a NUL byte, which ends a line for ZZT, a text line, which "
+         "ZZT would show as a message.\n"},
+        {"#if", {guarded},
+         "ERROR: Line 2 (\"#if alive play c\") is a command that runs only when a condition holds (#if) or a move is "
+         "blocked (#try), which the preview cannot know.\n"},
         {"unwritable output", {good, "-o", tempPath("no-such-directory/out.wav")}, "ERROR: Could not open file for output.\n"},
         {"output over the input", {good, "-o", good}, "ERROR: Output file is the input file.\n"},
     };

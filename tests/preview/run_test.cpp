@@ -7,6 +7,8 @@
 #include "support.hpp"
 #include "zzt/ooptext.hpp"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string code(const std::string &text) { return zzt::storedCode(zzt::splitLines(text)); }
@@ -65,6 +67,15 @@ TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
         {"loop", "#play c\n/i\n#restart\n", 4, {0, 6, 1, 0, 0, 0, true}},
         // A line without events is neither played nor dropped.
         {"empty line", "#play\n#play  z\n", 4, {0, 0, 0, 0, 0, 0, false}},
+        // A NUL ends the text of #play: the c and the d sound on ticks 1 and 2, and reading
+        // goes on after the NUL with a comment, "'ef", not with the notes e and f. The code
+        // runs out on tick 0, and the queue on tick 3.
+        {"NUL in a #play line", "#play cd\0'ef\n"s, 4, {0, 3, 1, 0, 0, 0, false}},
+        // A NUL where a statement begins halts the object on the spot: nothing is queued.
+        {"NUL at a line's start", "\0#play c\n"s, 4, {0, 0, 0, 0, 0, 0, false}},
+        // After the comment's NUL the #play runs: one tick of c.
+        {"NUL after a comment", "'x\0#play c\n"s, 4, {0, 2, 1, 0, 0, 0, false}},
+        {"then and spaces", "#then play c\n#  play d\n", 4, {0, 3, 2, 0, 0, 0, false}},
     };
     for (const Case &c : cases) {
         const preview::Summary s = preview::runPass(code(c.text), c.speed, false).summary;

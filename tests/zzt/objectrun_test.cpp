@@ -7,6 +7,8 @@
 #include "zzt/ooptext.hpp"
 #include "zzt/soundqueue.hpp"
 
+using namespace std::string_literals;
+
 namespace {
 
 using State = zzt::MusicObject::State;
@@ -39,6 +41,11 @@ TEST(MusicObject, TurnsEndAtIdlesAndAfterThe33rdCommand) {
         for (int i = 0; i < count; ++i) text += "#play x\n:label\n'comment\n\n";
         return text;
     };
+    auto thenPlays = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "#then play x\n";
+        return text;
+    };
     const Case cases[] = {
         // #play and #cycle do not end the turn; the code running out halts the object.
         {"one turn", "@music\n#cycle 4\n#play c\n#play d\n", {2}, State::Halted},
@@ -53,6 +60,16 @@ TEST(MusicObject, TurnsEndAtIdlesAndAfterThe33rdCommand) {
         {"restart", "#play c\n/i\n#play d\n#restart\n#play e\n", {1, 1}, State::Restarted},
         {"end at once", "#end\n#play c\n", {0}, State::Halted},
         {"empty code", "", {0}, State::Halted},
+        // Other spellings of #play. THEN is skipped, not counted: 34 "#then play" lines are
+        // 33 commands in the first turn and one in the next.
+        {"spaces after the #", "# play c\n#   play d\n", {2}, State::Halted},
+        {"then", thenPlays(34), {33, 1}, State::Halted},
+        // A NUL ends the line of a comment: what follows runs. Where a statement begins it
+        // halts the object, as the end of the code does: after an idle, on the next turn.
+        {"NUL after a comment", "'note\0#play c\n#play d\n"s, {2}, State::Halted},
+        {"NUL after #play", "#play c\0'x\n#play d\n"s, {2}, State::Halted},
+        {"NUL at a line's start", "#play c\n\0#play d\n"s, {1}, State::Halted},
+        {"NUL after an idle", "#play c\n/i\0#play d\n"s, {1, 0}, State::Halted},
     };
     for (const Case &c : cases) {
         State stop = State::Running;
@@ -114,10 +131,13 @@ TEST(MusicObject, OnlyMusicIsAccepted) {
     struct Case {
         std::string text;
         int line;          // 0: accepted
-        const char *shown;  // the refused line
+        std::string shown;  // the refused line
         const char *why;
+        bool afterNul = false;  // the refused part comes after a NUL on the line
     };
     const char *command = "a command the preview does not run (it runs #cycle, #play, #end and #restart)";
+    const char *guarded = "a command that runs only when a condition holds (#if) or a move is blocked (#try), "
+                          "which the preview cannot know";
     const char *move = "a move other than /i and ?i";
     const char *text = "a text line, which ZZT would show as a message";
     const Case cases[] = {
@@ -135,6 +155,18 @@ TEST(MusicObject, OnlyMusicIsAccepted) {
         {"/\n", 1, "/", move},
         // Lines after #end are checked too: a message could send the object there in ZZT.
         {"#end\n:touch\nOuch!\n", 3, "Ouch!", text},
+        // Other ways to ZZT's play command: the plain ones run, #if and #try depend on what
+        // the preview does not have.
+        {"# play c\n#then play d\n#THEN cycle 4\n", 0, "", ""},
+        {"#play c\n#if alive play d\n", 2, "#if alive play d", guarded},
+        {"#try n play d\n", 1, "#try n play d", guarded},
+        {"#then send loop\n", 1, "#then send loop", command},
+        // After a NUL ZZT reads on as at a line's start: text there is text, and an idle may
+        // be followed by the NUL, which halts the object.
+        {"#play cd\0ef\n"s, 1, "#play cd\0ef"s, text, true},
+        {"/i/i\0\n#end\n"s, 0, "", ""},
+        {"#cycle 4\n/i/i\0extra\n"s, 2, "/i/i\0extra"s, text, true},
+        {"'x\0#give gems 5\n"s, 1, "'x\0#give gems 5"s, command, true},
     };
     for (const Case &c : cases) {
         zzt::RefusedLine refused;
@@ -144,6 +176,7 @@ TEST(MusicObject, OnlyMusicIsAccepted) {
         EXPECT_EQ(refused.number, c.line) << c.text;
         EXPECT_EQ(refused.text, c.shown) << c.text;
         EXPECT_STREQ(refused.why, c.why) << c.text;
+        EXPECT_EQ(refused.afterNul, c.afterNul) << c.text;
     }
 }
 

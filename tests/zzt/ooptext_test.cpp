@@ -38,7 +38,7 @@ TEST(OopText, StoredCodeEndsEveryLineWithCarriageReturnAlone) {
 TEST(OopText, TheFirstCharacterDecidesWhatALineIs) {
     using zzt::LineKind;
     struct Case {
-        const char *line;
+        std::string line;
         LineKind kind;
     };
     const Case cases[] = {
@@ -53,33 +53,16 @@ TEST(OopText, TheFirstCharacterDecidesWhatALineIs) {
         {"Reading mod...", LineKind::Text},
         {" #play c", LineKind::Text},  // ZZT reads no command after a leading space
         {"\n", LineKind::Text},        // an LF after a CR starts a message
+        {std::string(1, '\0'), LineKind::Halt},
     };
     for (const Case &c : cases) EXPECT_EQ(zzt::classifyLine(c.line), c.kind) << '"' << c.line << '"';
 }
 
-TEST(OopText, TheCommandWordEndsAtTheFirstCharacterOutsideLettersDigitsColonAndUnderscore) {
-    struct Case {
-        const char *line;
-        const char *word;
-        std::size_t end;
-    };
-    const Case cases[] = {
-        {"#play cde", "PLAY", 5},
-        {"#PLAY cde", "PLAY", 5},
-        {"#playcde", "PLAYCDE", 8},  // an unknown command, not #play
-        {"#cycle 4", "CYCLE", 6},
-        {"#end", "END", 4},
-        {"#send p1:x_2 y", "SEND", 5},
-        {"#a_b:1+", "A_B:1", 6},
-        {"#", "", 1},
-        {"/i", "", 0},
-        {"", "", 0},
-    };
-    for (const Case &c : cases) {
-        std::size_t end = 99;
-        EXPECT_EQ(zzt::commandWord(c.line, &end), c.word) << c.line;
-        EXPECT_EQ(end, c.end) << c.line;
-    }
+// A NUL would end the message where it is printed, and ZZT reads it as a line end: messages
+// show it.
+TEST(OopText, NulBytesAreShownInMessages) {
+    EXPECT_EQ(zzt::visibleText(std::string("/i/i\0#play c\0", 13)), "/i/i<NUL>#play c<NUL>");
+    EXPECT_EQ(zzt::visibleText("#play c"), "#play c");
 }
 
 TEST(OopText, ReadsFilesWholeAndRefusesWhatIsNoFile) {

@@ -190,7 +190,8 @@ TEST(PlayCode, LinesSoundAsTheirTicksAndFrequencies) {
 }
 
 // ZZT reads 255 characters after the word #play, the separating space included, and keeps 127
-// events of them; a line past either limit is played only in part.
+// events of them; a line past either limit is played only in part. Other spellings reach the
+// same command.
 TEST(PlayCode, ALineFitsWhenZztReadsItAllAndKeepsEveryEvent) {
     using zzt::PlayLineFit;
     struct Case {
@@ -208,6 +209,16 @@ TEST(PlayCode, ALineFitsWhenZztReadsItAllAndKeepsEveryEvent) {
         {"not #play", "#playcde", PlayLineFit::NotPlay, 0},  // the unknown command PLAYCDE
         {"another command", "#cycle " + std::string(300, '4'), PlayLineFit::NotPlay, 0},
         {"a move", "/i/i", PlayLineFit::NotPlay, 0},
+        // Every way to ZZT's play command: the text is what follows its word.
+        {"spaces after the #", "#  play " + std::string(255, '+'), PlayLineFit::TooLong, 256},
+        {"then", "#then play " + std::string(127, 'x') + "0", PlayLineFit::TooManyEvents, 129},
+        {"if", "#if alive play " + std::string(255, '+'), PlayLineFit::TooLong, 256},
+        {"if then", "#if not alive then play " + std::string(128, 'c'), PlayLineFit::TooManyEvents, 129},
+        {"try", "#try n play " + std::string(128, 'c'), PlayLineFit::TooManyEvents, 129},
+        {"try, fitting", "#try cw n play " + std::string(127, 'c'), PlayLineFit::Whole, 128},
+        {"a flag named play", "#if play cde", PlayLineFit::NotPlay, 0},
+        // A NUL ends the text: what follows is another statement.
+        {"a NUL", "#play c" + std::string(1, '\0') + std::string(300, 'c'), PlayLineFit::Whole, 2},
     };
     for (const Case &c : cases) {
         std::size_t length = 0;
@@ -215,6 +226,35 @@ TEST(PlayCode, ALineFitsWhenZztReadsItAllAndKeepsEveryEvent) {
         if (c.fit != PlayLineFit::NotPlay) {
             EXPECT_EQ(length, c.textLength) << c.name;
         }
+    }
+}
+
+// The first #play ZZT plays in part, by its line, wherever it stands: after a NUL that ends a
+// comment, after a move on the same line, after a #then. Lines 1 to 3 fit; line 4 holds, after
+// the NUL that ends its comment, a #play of 128 events.
+TEST(PlayCode, TheFirstCutPlayOfTheCodeIsFoundHoweverZztReachesIt) {
+    struct Case {
+        const char *name;
+        std::string code;
+        int line;  // 0: none
+        zzt::PlayLineFit fit;
+    };
+    const std::string fits = "#play c\r/i/i\r#then play d\r";
+    const std::string many(128, 'c');
+    const Case cases[] = {
+        {"none", fits, 0, zzt::PlayLineFit::Whole},
+        {"after a NUL", fits + "'x" + std::string(1, '\0') + "#play " + many + "\r", 4, zzt::PlayLineFit::TooManyEvents},
+        {"after a move", fits + "/i#play " + many + "\r", 4, zzt::PlayLineFit::TooManyEvents},
+        {"after then", fits + "#then play " + std::string(300, 'x') + "\r", 4, zzt::PlayLineFit::TooLong},
+        {"the first of two", fits + "#try n play " + many + "\r#play " + std::string(300, 'x') + "\r", 4,
+         zzt::PlayLineFit::TooManyEvents},
+    };
+    for (const Case &c : cases) {
+        zzt::CutPlay cut;
+        EXPECT_EQ(zzt::firstCutPlay(c.code, cut), c.line != 0) << c.name;
+        if (c.line == 0) continue;
+        EXPECT_EQ(cut.line, c.line) << c.name;
+        EXPECT_EQ(cut.fit, c.fit) << c.name;
     }
 }
 

@@ -573,6 +573,16 @@ TEST(WorldProgram, APlayLineLongerThanZztReadsIsRefusedByItsNumber) {
         {"128 events", "#play " + std::string(127, 'x') + "9", tooMany},
         {"128 events among characters ZZT skips", "#play t" + std::string(64, 'c') + " q. " + std::string(64, 'd'), tooMany},
         {"another command may be longer", "#cycle " + std::string(300, '4'), nullptr},
+        // Every way ZZT reaches its play command.
+        {"spaces after the #", "# play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"then", "#then play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"if", "#if alive play " + std::string(127, 'x') + "9", tooMany},
+        {"if then", "#if not blocked n then play " + std::string(127, 'c') + std::string(128, '+'), tooLong},
+        {"try", "#try rnd play " + std::string(127, 'x') + "9", tooMany},
+        // A NUL ends a line for ZZT: a comment before it does not hide the #play after it,
+        // and the text of a #play ends at it.
+        {"after a NUL", "'note" + std::string(1, '\0') + "#play " + std::string(127, 'x') + "9", tooMany},
+        {"cut by a NUL", "#play " + std::string(127, 'x') + std::string(1, '\0') + "'" + std::string(200, 'c'), nullptr},
     };
     for (const Case &c : cases) {
         const std::string text = "#cycle 4\n" + c.line + "\n/i\n";
@@ -614,6 +624,14 @@ TEST(WorldProgram, LongLinesAndTextLinesAreKeptWithAWarningOnTheFirst) {
          "Warning: line 3 is text that ZZT shows as a message: \" #play c\" (the first such line). If this is "
          "velmora's screen output, write the code alone with velmora ... -o FILE.\n"},
         {"every other kind of line is code", "@music\n'comment\n:label\n\n?i\n/i\n#end\n", ""},
+        // ZZT reads on after a NUL as at a line's start, and after a move right after it; the
+        // warning shows the NUL.
+        {"text after a NUL", "#cycle 4\n#play cd" + std::string(1, '\0') + "ef\n",
+         "Warning: line 2 holds text that ZZT shows as a message after a NUL byte, which ends a line for ZZT: "
+         "\"#play cd<NUL>ef\" (the first such line).\n"},
+        {"a comment after a NUL", "'note" + std::string(1, '\0') + "#play c\n", ""},
+        {"text after a move", "/i hello\n",
+         "Warning: line 1 holds text that ZZT shows as a message after a move: \"/i hello\" (the first such line).\n"},
     };
     for (const Case &c : cases) {
         writeBytes("warnings/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
@@ -1126,7 +1144,11 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
-        EXPECT_EQ(run.err, "") << c.name;
+        // The header's world name is GAME, which ZZT reloads when P is pressed.
+        EXPECT_EQ(run.err, "Warning: the world's stored name is GAME: ZZT started with this world reloads GAME.ZZT "
+                           "when P is pressed on its title screen. Rename out.zzt to GAME.ZZT, or save the world once "
+                           "in ZZT's editor, which stores the file's name.\n")
+            << c.name;
         const World after = readWorld(readFile(directory + "/out.zzt"));
         expectOtherBytesKept(before, after, c.board);
         expectObjectAdded(before.boards[c.board], after.boards[c.board], c.x, c.y, SONG_CODE);
@@ -1310,6 +1332,172 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
                                          "", "", directory);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "ERROR: Could not read the world file missing.zzt.\n");
+}
+
+TEST(WorldInto, ReplacingKeepsTheObjectAndChangesOnlyItsCode) {
+    const std::string directory = freshDirectory("replace");
+    writeBytes("replace/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureWorld fixture = richWorld();
+    FixtureStat music = withCode("@music\r#play c\r#end\r");
+    music.cycle = 2;
+    music.p1 = 0x0D;  // a single note
+    music.instruction = 7;
+    music.junk = "\x0A\x0B\x0C\x0Dunused!!";
+    fixture.boards[1].object(40, 10, {36, 0x3C}, music);
+    const std::string original = worldBytes(fixture);
+    writeBytes("replace/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const World before = readWorld(original);
+
+    const RunResult run =
+        runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--replace", "-o", "game.zzt"}, "",
+                   "", directory);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    const std::string replaced = readFile(directory + "/game.zzt");
+    const World after = readWorld(replaced);
+    expectOtherBytesKept(before, after, 1);
+    const Board &in = before.boards[1];
+    const Board &out = after.boards[1];
+    EXPECT_EQ(out.bytes.substr(2, out.tilesEnd - 2 + 86 + 2), in.bytes.substr(2, in.tilesEnd - 2 + 86 + 2))
+        << "the name, every tile run, the info and the stat count as they were";
+    ASSERT_EQ(out.stats.size(), in.stats.size());
+    for (std::size_t k = 0; k + 1 < in.stats.size(); ++k) EXPECT_EQ(out.stats[k].bytes, in.stats[k].bytes) << k;
+    const Stat &object = out.stats.back();
+    // Offsets 0 to 20 hold the place, the steps, the cycle, the character and the rest up to
+    // the code pointer; 21 the instruction and 23 the code length; 25 to 32 are unused.
+    EXPECT_EQ(object.bytes.substr(0, 21), in.stats.back().bytes.substr(0, 21));
+    EXPECT_EQ(object.bytes.substr(25, 8), in.stats.back().bytes.substr(25, 8));
+    EXPECT_EQ(object.instruction, 0) << "the new code starts at its first line";
+    EXPECT_EQ(object.codeLength, static_cast<int>(SONG_CODE.size()));
+    EXPECT_EQ(object.code, SONG_CODE);
+    // The old code, "@music" CR "#play c" CR "#end" CR, was 7 + 8 + 5 = 20 bytes.
+    EXPECT_EQ(out.length, in.length - 20 + static_cast<int>(SONG_CODE.size()));
+    EXPECT_EQ(run.out, "game.zzt: board 1 (\"Boss fight\") plays 4 lines of code in the object @music at 40,10, whose "
+                       "code was replaced (its tile, colour, character and cycle kept).\nBoard size: " +
+                           std::to_string(out.length) + " of the 20000 bytes ZZT allows; 5 of 151 stats.\nThe world as it "
+                           "was is kept as game.bak.\n");
+    EXPECT_EQ(readFile(directory + "/game.bak"), original);
+
+    // Converted again with the same code, the world stays as it is, and so does its backup.
+    const RunResult again =
+        runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--replace", "-o", "game.zzt"}, "",
+                   "", directory);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(readFile(directory + "/game.zzt"), replaced);
+    EXPECT_EQ(readFile(directory + "/game.bak"), replaced);
+    // Without --replace an object of that name is a refusal; with it and none there, the object
+    // is added.
+    EXPECT_EQ(runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "-o", "x.zzt"}, "", "", directory)
+                  .status,
+              1);
+    const RunResult added = runCommand(
+        WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "2", "--replace", "-o", "added.zzt"}, "", "", directory);
+    EXPECT_EQ(added.status, 0);
+    EXPECT_EQ(readWorld(readFile(directory + "/added.zzt")).boards[2].stats.size(), 2u);
+}
+
+TEST(WorldInto, TheWorldNamedAsTheOutputIsKeptAsABackupFirst) {
+    const std::string directory = freshDirectory("backup");
+    writeBytes("backup/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    struct Case {
+        const char *world;
+        const char *backup;  // NAME.BAK, the extension in the world's own case
+    };
+    const Case cases[] = {{"game.zzt", "game.bak"}, {"GAME.ZZT", "GAME.BAK"}};
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(directory + "/sub");
+        std::filesystem::create_directories(directory + "/sub");
+        writeBytes(std::string("backup/sub/") + c.world, std::vector<std::uint8_t>(original.begin(), original.end()));
+        writeBytes(std::string("backup/sub/") + c.backup, {'o', 'l', 'd'});  // an older backup gives way
+        const RunResult run =
+            runCommand(WORLD_PROGRAM, {"../song.txt", "--into", c.world, "--board", "2", "-o", c.world}, "", "",
+                       directory + "/sub");
+        ASSERT_EQ(run.status, 0) << c.world;
+        EXPECT_EQ(run.out.substr(run.out.rfind("The world")), std::string("The world as it was is kept as ") + c.backup + ".\n");
+        EXPECT_EQ(readFile(directory + "/sub/" + c.backup), original) << c.world;
+        const World before = readWorld(original);
+        const World after = readWorld(readFile(directory + "/sub/" + c.world));
+        expectOtherBytesKept(before, after, 2);
+        // The bare board: no walls, the player at (1, 1); the corner farthest from it is (60, 25).
+        expectObjectAdded(before.boards[2], after.boards[2], 60, 25, SONG_CODE);
+        EXPECT_EQ(filesIn(directory + "/sub").size(), 2u) << "the world and its backup, nothing else";
+    }
+}
+
+TEST(WorldInto, AFullDiskLeavesTheWorldUntouched) {
+    SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
+                    "stand for a full disk");
+    const std::string directory = freshDirectory("into-full");
+    writeBytes("into-full/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    const std::string world = directory + "/game.zzt";
+    const std::string backup = directory + "/game.bak";
+    // The result is the world and some 80 bytes more: the stat's 33, the code's 40, a run or two.
+    struct Case {
+        const char *name;
+        unsigned long room;
+        std::string message;
+        bool backupMade;
+    };
+    const Case cases[] = {
+        {"the backup fails", original.size() - 10,
+         "ERROR: Could not write the backup " + backup + " (is the disk full?); nothing was written.\n", false},
+        {"the backup is made, the world fails", original.size() + 10,
+         "ERROR: Could not write the output file " + world + " (is the disk full?); nothing was written.\n", true},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(backup);
+        writeBytes("into-full/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+        const RunResult run = runCommandOnFullDisk(
+            WORLD_PROGRAM, {directory + "/song.txt", "--into", world, "--board", "1", "-o", world}, c.room);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.out, c.message) << c.name;
+        EXPECT_EQ(readFile(world), original) << c.name;
+        EXPECT_EQ(fileExists(backup), c.backupMade) << c.name;
+        if (c.backupMade) {
+            EXPECT_EQ(readFile(backup), original) << c.name;
+        }
+        const std::vector<std::string> expected = c.backupMade ? std::vector<std::string>{"game.bak", "game.zzt", "song.txt"}
+                                                               : std::vector<std::string>{"game.zzt", "song.txt"};
+        std::vector<std::string> files = filesIn(directory);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected) << c.name << ": nothing half written is left";
+    }
+    // With room enough the same run succeeds.
+    const RunResult run = runCommandOnFullDisk(
+        WORLD_PROGRAM, {directory + "/song.txt", "--into", world, "--board", "1", "-o", world}, original.size() + 200);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_GT(readFile(world).size(), original.size() + 10);
+}
+
+TEST(WorldInto, TheObjectIsNamedByItsFirstLine) {
+    const std::string directory = freshDirectory("named");
+    const std::string original = worldBytes(richWorld());
+    writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> options;
+        std::string code;  // as the object stores it
+    };
+    const Case cases[] = {
+        {"music by default", "#end\n", {}, "@music\r#end\r"},
+        {"another name", "#end\n", {"--name", "Theme_2"}, "@Theme_2\r#end\r"},
+        // A name of the code's own would hide the one --replace looks for.
+        {"the code's own name gives way", "@tune\n#end\n", {}, "@music\r#end\r"},
+        {"a name later on stays", "#end\n@tune\n", {}, "@music\r#end\r@tune\r"},
+    };
+    for (const Case &c : cases) {
+        writeBytes("named/code.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        std::vector<std::string> arguments = {"code.txt", "--into", "game.zzt", "--board", "2", "-o", "game.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World after = readWorld(readFile(directory + "/game.zzt"));
+        EXPECT_EQ(after.boards[2].stats.back().code, c.code) << c.name;
+        writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
 }
 
 }  // namespace
