@@ -196,7 +196,7 @@ async function assertPlaying(page) {
 
 // --- The cases ---------------------------------------------------------------------------------
 
-test('demo module: survey, conversion, playback and both ZZT files equal the native programs\' output', { timeout: 600000 }, async () => {
+test('demo module: conversion, playback and both ZZT files equal the native programs\' output', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
