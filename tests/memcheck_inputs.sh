@@ -24,6 +24,9 @@ mkdir -p "$dir/folder.zzt"
 printf '@tune\n#cycle 4\n#play qcegxiag+c\n/i/i/i/i\n#play t3c\n#end\n' > "$dir/tune.txt"
 printf '#play i0124x56789\n/i\n#restart\n' > "$dir/drums.txt"
 printf '#play c\n#send loop\n' > "$dir/refused.txt"
+# Code that loops, for several passes, and code that cannot loop the same way every pass.
+printf '#cycle 4\n#play cdefgab+c\n/i\n#restart\n' > "$dir/looping.txt"
+printf '#play c\n/i\n#cycle 4\n#play d\n' > "$dir/unloopable.txt"
 # Worlds for velmora-world --into and --boards: one to add to, one that holds @music already,
 # one cut inside its second board, a saved game, and one to write over with its backup.
 "$world" "$dir/code.txt" -o "$dir/game.zzt" 2> /dev/null > /dev/null

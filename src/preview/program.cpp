@@ -32,6 +32,8 @@ const char *const USAGE_TEXT =
     "             ZZT's own default.\n"
     "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
     "             write no WAV file. Cannot be combined with -o or --speed.\n"
+    "  --passes N Play N passes (1 to 99) of code that loops (#restart), as ZZT\n"
+    "             repeats it, into the summary and the WAV file. Without it, 1.\n"
     "  --help     Print this page.\n"
     "Without -o or --speeds only the summary is printed.\n";
 
@@ -101,6 +103,14 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
     return nullptr;
 }
 
+// Code that does not loop plays once in ZZT, whatever the command line asks.
+const char *refuseMorePasses(const Settings &settings, const Summary &summary) {
+    if (settings.passes == 1 || summary.loops) return nullptr;
+    return failed("--passes " + std::to_string(settings.passes) +
+                  " needs code that loops, and this code does not: it ends with #end or its last line. "
+                  "velmora-world --loop writes code that loops.");
+}
+
 // Everything the run holds lives here and is freed when it returns: null when the run is
 // complete, else the message of the failure. No partial WAV is left behind.
 const char *runPreview(const Settings &settings) {
@@ -119,13 +129,18 @@ const char *runPreview(const Settings &settings) {
     }
     warnAboutCutPlayLines(code);
 
+    const auto passes = static_cast<std::uint64_t>(settings.passes);
     if (settings.allSpeeds) {
         std::vector<Summary> summaries;
-        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) summaries.push_back(runPass(code, speed, false).summary);
+        for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
+            summaries.push_back(runPass(code, speed, false, passes).summary);
+        }
+        if (const char *failure = refuseMorePasses(settings, summaries.front())) return failure;
         std::fputs(speedsTable(summaries).c_str(), stdout);
         return nullptr;
     }
-    const Pass pass = runPass(code, settings.speed, settings.output != nullptr);
+    const Pass pass = runPass(code, settings.speed, settings.output != nullptr, passes);
+    if (const char *failure = refuseMorePasses(settings, pass.summary)) return failure;
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
     }
@@ -141,6 +156,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     }
     Settings parsed;
     bool speedGiven = false;
+    bool passesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         if (same(argument, "-o")) {
@@ -152,6 +168,17 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             if (value[0] < '1' || value[0] > '0' + zzt::SLOWEST_SPEED || value[1] != '\0') return CommandLine::Malformed;
             parsed.speed = value[0] - '0';
             speedGiven = true;
+        } else if (same(argument, "--passes")) {
+            if (i + 1 == argc || passesGiven) return CommandLine::Malformed;
+            const char *value = argv[++i];
+            int passes = 0;
+            for (const char *digit = value; *digit != '\0'; ++digit) {
+                if (*digit < '0' || *digit > '9' || passes > PASS_LIMIT) return CommandLine::Malformed;
+                passes = passes * 10 + (*digit - '0');
+            }
+            if (passes < 1 || passes > PASS_LIMIT) return CommandLine::Malformed;
+            parsed.passes = passes;
+            passesGiven = true;
         } else if (same(argument, "--speeds")) {
             if (parsed.allSpeeds) return CommandLine::Malformed;
             parsed.allSpeeds = true;

@@ -13,7 +13,10 @@ struct Settings {
     const char *output = nullptr;  // the WAV file, or null for none
     int speed = zzt::DEFAULT_SPEED;
     bool allSpeeds = false;        // --speeds: the table for speeds 1 to 8
+    int passes = 1;                // --passes: 1 to PASS_LIMIT, more than 1 only for code that loops
 };
+
+constexpr int PASS_LIMIT = 99;
 
 enum class CommandLine { Run, Help, Malformed };
 

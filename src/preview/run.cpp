@@ -5,13 +5,13 @@
 
 namespace preview {
 
-Pass runPass(const std::string &code, int speed, bool keepChanges) {
+Pass runPass(const std::string &code, int speed, bool keepChanges, std::uint64_t passes) {
     Pass pass;
     Summary &summary = pass.summary;
     summary.speed = speed;
     zzt::SoundQueue queue;
     zzt::GameClock clock(speed);
-    zzt::MusicObject object(code);
+    zzt::MusicObject object(code, passes - 1);
     std::uint16_t currentTick = 0;
     bool playedBefore = false;   // a line has been queued: a later start after a dry queue is a gap
     std::uint64_t dryFrom = 0;   // the tick the queue last went idle
@@ -24,6 +24,7 @@ Pass runPass(const std::string &code, int speed, bool keepChanges) {
             currentTick = static_cast<std::uint16_t>(currentTick % zzt::CURRENT_TICK_WRAP + 1);
             if (object.dueOn(currentTick)) {
                 const zzt::MusicObject::Turn turn = object.runTurn(queue);
+                summary.lastTurn = tick;
                 if (turn.started > 0) {
                     // The line's first event sounds on the next tick.
                     if (playedBefore) {
@@ -38,7 +39,8 @@ Pass runPass(const std::string &code, int speed, bool keepChanges) {
         }
         if (object.state() != zzt::MusicObject::State::Running && !queue.playing()) {
             summary.ticks = tick;
-            summary.loops = object.state() == zzt::MusicObject::State::Restarted;
+            summary.loops = object.state() == zzt::MusicObject::State::Restarted || object.restartsDone() > 0;
+            summary.passes = object.restartsDone() + 1;
             return pass;
         }
     }

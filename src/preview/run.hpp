@@ -1,10 +1,12 @@
-// One pass of a music object's code through ZZT's game loop, tick by tick, at one game speed.
+// A music object's code through ZZT's game loop, tick by tick, at one game speed, for one
+// pass or for several of code that loops.
 //
 // Each sound-timer tick, from tick 0: first the timer interrupt's playback step, then, if a
 // game tick begins on this tick, CurrentTick goes up (1 on the first game tick: the preview
 // starts the counter at 0 where ZZT picks a random value) and the object, stat 1, takes its
-// turn when it is due. The pass ends once the object has stopped (#end, the end of its code,
-// or #restart) and the queue has played out.
+// turn when it is due. A pass ends at #end, at the end of the code or at #restart; the next
+// pass, if one is asked for, starts from byte 0 in the same turn, as ZZT's #restart does. The
+// run ends once the object has stopped and the queue has played out.
 #ifndef VELMORA_PREVIEW_RUN_HPP
 #define VELMORA_PREVIEW_RUN_HPP
 
@@ -30,6 +32,8 @@ struct Summary {
     std::uint64_t gaps = 0;          // times the queue ran dry and a later line started
     std::uint64_t gapTicks = 0;      // ticks of silence in those gaps
     bool loops = false;              // the pass ended at #restart
+    std::uint64_t passes = 1;        // passes played: more than 1 only for code that loops
+    std::uint64_t lastTurn = 0;      // the tick of the object's last turn
 };
 
 struct Pass {
@@ -38,8 +42,9 @@ struct Pass {
 };
 
 // Runs the code (stored with CR line ends, accepted by zzt::checkMusicCode) at game speed 1
-// to 8. keepChanges: record what the speaker does, for rendering.
-Pass runPass(const std::string &code, int speed, bool keepChanges);
+// to 8, for passes passes (at least 1; code that does not loop plays only one, and the summary
+// says so). keepChanges: record what the speaker does, for rendering.
+Pass runPass(const std::string &code, int speed, bool keepChanges, std::uint64_t passes = 1);
 
 }  // namespace preview
 

@@ -10,9 +10,11 @@ namespace preview {
 
 namespace {
 
-std::string loopLine(bool loops) {
-    return loops ? "The code loops (#restart): the preview plays one pass.\n"
-                 : "The code does not loop: it ends with #end or its last line.\n";
+std::string loopLine(const Summary &summary) {
+    if (!summary.loops) return "The code does not loop: it ends with #end or its last line.\n";
+    return summary.passes == 1 ? "The code loops (#restart): the preview plays one pass.\n"
+                               : "The code loops (#restart): the preview plays " + std::to_string(summary.passes) +
+                                     " passes.\n";
 }
 
 std::string count(std::uint64_t value) { return std::to_string(value); }
@@ -64,7 +66,7 @@ std::string summaryText(const Summary &summary) {
     text += "#play lines: " + count(summary.linesPlayed) + " played, " + count(summary.linesDropped) + " dropped\n";
     text += "Silent gaps: " + count(summary.gaps) + " (" + clockTime(summary.gapTicks) + ", " +
             count(summary.gapTicks) + " ticks)\n";
-    return text + loopLine(summary.loops);
+    return text + loopLine(summary);
 }
 
 std::string speedsTable(const std::vector<Summary> &summaries) {
@@ -78,7 +80,7 @@ std::string speedsTable(const std::vector<Summary> &summaries) {
                       count(summary.linesDropped).c_str(), count(summary.gaps).c_str(), gapTime.c_str());
         text += row;
     }
-    return text + loopLine(!summaries.empty() && summaries.front().loops);
+    return text + (summaries.empty() ? loopLine(Summary{}) : loopLine(summaries.front()));
 }
 
 }  // namespace preview

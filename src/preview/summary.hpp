@@ -23,6 +23,8 @@ std::string gameTickLength(int speed);
 //   #play lines: 27 played, 0 dropped
 //   Silent gaps: 0 (0:00.00, 0 ticks)
 //   The code does not loop: it ends with #end or its last line.
+// The last line, for code that loops: "The code loops (#restart): the preview plays one pass."
+// or "... plays 2 passes.", and then the figures above cover all the passes.
 std::string summaryText(const Summary &summary);
 
 // The table of --speeds: a heading, one row per summary, then the line about looping.

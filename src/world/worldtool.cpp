@@ -11,6 +11,7 @@
 #include "failure.hpp"
 #include "outputfile.hpp"
 #include "world/intoworld.hpp"
+#include "world/musicloop.hpp"
 #include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
@@ -21,13 +22,14 @@ namespace {
 
 const char *const USAGE_TEXT =
     "velmora-world - Puts ZZT-OOP code into a ZZT world or board file\n"
-    "Usage: velmora-world code.txt -o FILE [--title TEXT]\n"
+    "Usage: velmora-world code.txt -o FILE [--title TEXT] [--loop]\n"
     "       velmora-world code.txt --into WORLD.zzt --board N|NAME -o FILE.zzt [options]\n"
     "       velmora-world --boards WORLD.zzt [--name NAME]\n"
     "The code is ZZT-OOP text, as velmora -o writes it; - reads standard input.\n"
     "Options:\n"
     "  -o FILE         Write a world that plays the code on its title screen\n"
-    "                  (FILE.zzt), or a board to import in ZZT's editor (FILE.brd).\n"
+    "                  (FILE.zzt), a board to import in ZZT's editor (FILE.brd),\n"
+    "                  or the code itself as text, as --loop leaves it (FILE.txt).\n"
     "  --title TEXT    The board's name, also shown as text on it. Default: the\n"
     "                  code file's name. At most 50 characters.\n"
     "  --into WORLD    Add the code to a board of this ZZT world instead, as one\n"
@@ -40,6 +42,8 @@ const char *const USAGE_TEXT =
     "  --name NAME     The object's name, its first line @NAME. Default: music.\n"
     "  --replace       Replace the code of the object of that name on the board,\n"
     "                  keeping its tile, colour, character and cycle.\n"
+    "  --loop          Make the music repeat for as long as the board is active,\n"
+    "                  with no gap at game speed 4.\n"
     "  --boards WORLD  List the world's boards: bytes and stats used, and whether\n"
     "                  each holds an object of the name.\n"
     "  --help          Print this page.\n";
@@ -79,6 +83,7 @@ struct RunState {
     std::vector<std::string> lines;
     std::string code;  // the lines as an object stores them
     std::string title;
+    std::string looped;  // what --loop did, as the report says it
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
     OutputFile output;
@@ -196,6 +201,46 @@ void writeOutput(OutputFile &output, const std::string &path, const std::vector<
         failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
+}
+
+// The code made to loop, and in report the line that says how.
+std::string loopedCode(const std::string &code, std::string &report) {
+    std::string result;
+    {
+        // Freed before a failure ends the process.
+        LoopedCode looped = loopCode(code);
+        if (!looped.made) {
+            failureMessage = looped.refusal + " Nothing was written.";
+        } else {
+            report = "Loop: each pass lasts " + std::to_string(looped.passTicks) +
+                     " ticks at game speed 4; #restart follows " + std::to_string(looped.idles) +
+                     (looped.idles == 1 ? " more idle move" : " more idle moves");
+            if (looped.restTicks > 0) {
+                report += ", and a rest of " + std::to_string(looped.restTicks) +
+                          (looped.restTicks == 1 ? " tick" : " ticks") +
+                          " ends each pass so that the next one starts on a turn of the object";
+            }
+            report += ".\n";
+            result.swap(looped.code);
+        }
+    }
+    if (!failureMessage.empty()) fail();
+    return result;
+}
+
+// The code as a text file of this system, as velmora writes it.
+std::vector<std::uint8_t> codeText(const std::vector<std::string> &lines) {
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    std::vector<std::uint8_t> bytes;
+    for (const std::string &line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.insert(bytes.end(), lineEnd.begin(), lineEnd.end());
+    }
+    return bytes;
 }
 
 // "X,Y" with X 1..60 and Y 1..25, in decimal digits.
@@ -411,25 +456,29 @@ void packNewFile(RunState &run) {
     refuseOversizedBoard(run.board);
 
     const bool world = settings.kind == OutputKind::World;
+    const bool text = settings.kind == OutputKind::Code;
     const DosName name = dosName(settings.output);
-    if (!name.valid) {
+    if (!name.valid && !text) {
         warn("ZZT opens only file names of 1 to 8 letters, digits or '-' before the extension; rename " +
              settings.output + " to " + name.suggestion + (world ? ".ZZT (the world name stored in it)." : ".BRD."));
     }
-    if (titleCut) {
+    if (titleCut && !text) {
         warn("the title is cut to " + std::to_string(zzt::BOARD_NAME_LIMIT) +
              " characters, all that a ZZT board name holds: \"" + run.title + "\".");
     }
     warnAboutLines(run.lines, run.code);
 
-    run.bytes = world ? musicWorld(name.suggestion, run.board) : zzt::boardRecord(run.board);
+    run.bytes = world ? musicWorld(name.suggestion, run.board)
+                : text  ? codeText(run.lines)
+                        : zzt::boardRecord(run.board);
     writeOutput(run.output, settings.output, run.bytes);
     const std::string lineCount =
         std::to_string(run.lines.size()) + (run.lines.size() == 1 ? " line" : " lines");
     const std::string report =
         settings.output +
-        (world ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
-               : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
+        (world  ? ": the world " + name.suggestion + ", whose title screen plays " + lineCount + " of code.\n"
+         : text ? ": " + lineCount + " of code, as text.\n"
+                : ": a board to import in ZZT's editor, whose object plays " + lineCount + " of code.\n") +
         "Board size: " + std::to_string(zzt::recordSize(run.board)) + " of the " + std::to_string(zzt::BOARD_LIMIT) +
         " bytes ZZT allows.\n";
     std::fputs(report.c_str(), stdout);
@@ -464,11 +513,16 @@ int runWorld(int argc, char **argv, RunState &run) {
     std::string().swap(run.text);
     run.code = zzt::storedCode(run.lines);
     refuseUnreadablePlays(run.code);
+    if (settings.loop) {
+        run.lines = zzt::splitLines(loopedCode(run.code, run.looped));
+        run.code = zzt::storedCode(run.lines);
+    }
     if (settings.task == Task::Into) {
         packIntoWorld(run);
     } else {
         packNewFile(run);
     }
+    std::fputs(run.looped.c_str(), stdout);
     return EXIT_DONE;
 }
 
@@ -511,6 +565,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         } else if (same(argument, "--replace")) {
             if (replaceGiven) return CommandLine::Malformed;
             replaceGiven = true;
+        } else if (same(argument, "--loop")) {
+            if (parsed.loop) return CommandLine::Malformed;
+            parsed.loop = true;
         } else if (argument[0] == '-' && argument[1] != '\0') {
             return CommandLine::Malformed;  // an unknown option
         } else {
@@ -525,7 +582,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     const bool intoOnly = parsed.boardGiven || parsed.atGiven || replaceGiven;
     if (boardsGiven) {
         // Only the world and the name to look for.
-        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly) return CommandLine::Malformed;
+        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly || parsed.loop) {
+            return CommandLine::Malformed;
+        }
         parsed.task = Task::Boards;
     } else {
         if (!inputGiven || !outputGiven) return CommandLine::Malformed;
@@ -536,6 +595,8 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             parsed.kind = OutputKind::World;
         } else if (extension == ".brd" && !intoGiven) {
             parsed.kind = OutputKind::Board;
+        } else if (extension == ".txt" && !intoGiven) {
+            parsed.kind = OutputKind::Code;
         } else {
             return CommandLine::Malformed;
         }

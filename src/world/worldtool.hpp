@@ -9,7 +9,7 @@
 
 namespace world {
 
-enum class OutputKind { World, Board };
+enum class OutputKind { World, Board, Code };  // .zzt, .brd, and .txt: the code as text
 
 enum class Task {
     Pack,    // a new world or board holding the code
@@ -33,15 +33,16 @@ struct Settings {
     int atY = 0;         // 1..25
     std::string objectName = "music";  // --name
     bool replace = false;
+    bool loop = false;   // --loop: the code repeats for as long as the board is active
 };
 
 enum class CommandLine { Run, Help, Malformed };
 
 // Checks the whole command line without touching any file. One of:
-//   input -o FILE.zzt|FILE.brd [--title TEXT]
-//   input --into WORLD.zzt -o FILE.zzt [--board N|NAME] [--at X,Y] [--name NAME] [--replace]
+//   input -o FILE.zzt|FILE.brd|FILE.txt [--title TEXT] [--loop]
+//   input --into WORLD.zzt -o FILE.zzt [--board N|NAME] [--at X,Y] [--name NAME] [--replace] [--loop]
 //   --boards WORLD.zzt [--name NAME]
-// with -o's name ending in .zzt or .brd in any case, each option at most once, --at naming a
+// with -o's name ending in .zzt, .brd or .txt in any case, each option at most once, --at naming a
 // tile (1..60, 1..25) and --name a name of letters, digits and "_". The word after an option
 // that takes a value is always its value; --help anywhere asks for the usage text. Fills
 // settings only for Run.

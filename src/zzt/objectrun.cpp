@@ -120,7 +120,7 @@ bool checkMusicCode(const std::string &code, RefusedLine &refused) {
     return true;
 }
 
-MusicObject::MusicObject(std::string code) : code(std::move(code)) {}
+MusicObject::MusicObject(std::string code, std::uint64_t restarts) : code(std::move(code)), restartsLeft(restarts) {}
 
 bool MusicObject::dueOn(std::uint16_t currentTick) const {
     return stepCycle != 0 && currentTick % stepCycle == MUSIC_OBJECT_STAT % stepCycle;
@@ -152,7 +152,17 @@ MusicObject::Turn MusicObject::runTurn(SoundQueue &queue) {
                 if (statement.cycle >= 1) stepCycle = statement.cycle;
                 break;
             case Statement::End: current = State::Halted; break;
-            case Statement::Restart: current = State::Restarted; break;
+            case Statement::Restart:
+                // The code that runs from byte 0 in the same turn shares the turn's command
+                // limit with the #restart, which counted as a command above.
+                if (restartsLeft == 0) {
+                    current = State::Restarted;
+                } else {
+                    --restartsLeft;
+                    ++restarted;
+                    instruction = 0;
+                }
+                break;
             case Statement::Idle: return turn;
             case Statement::Skipped: break;
             // Checked code has none; ZZT would stop the turn to show a message or an error.

@@ -8,7 +8,7 @@
 //   a NUL byte     where a statement starts, halts the object as the end of the code does
 //   #cycle N       sets the cycle to N when N >= 1; does not end the turn
 //   #end           halts the object
-//   #restart       where ZZT carries on from byte 0; the preview's one pass ends here
+//   #restart       ZZT carries on from byte 0 in the same turn; a pass of the code ends here
 //   /i  ?i         idle: ends the turn, the rest of the line waits for the next turn (a CR
 //                  right after the i is consumed with it)
 //   :label  'comment  @name  and empty lines: skipped, not counted as commands
@@ -69,17 +69,20 @@ public:
         int dropped = 0;   // lines dropped whole: the queue would have held more than 254 bytes
     };
 
-    // code as stored, ending with a CR (or empty), that checkMusicCode accepts.
-    explicit MusicObject(std::string code);
+    // code as stored, ending with a CR (or empty), that checkMusicCode accepts. restarts: how
+    // many times #restart goes back to byte 0, as in ZZT, before the object stops there in the
+    // state Restarted.
+    explicit MusicObject(std::string code, std::uint64_t restarts = 0);
 
     // Whether ZZT runs stat 1 on the game tick with this CurrentTick.
     bool dueOn(std::uint16_t currentTick) const;
 
-    // Runs one turn from the current instruction until an idle, the command limit, #end,
-    // #restart or the end of the code.
+    // Runs one turn from the current instruction until an idle, the command limit, #end, the
+    // end of the code, or a #restart once the restarts are used up.
     Turn runTurn(SoundQueue &queue);
 
     State state() const { return current; }
+    std::uint64_t restartsDone() const { return restarted; }
     std::int16_t cycle() const { return stepCycle; }
 
 private:
@@ -87,6 +90,8 @@ private:
     std::size_t instruction = 0;  // byte position; ZZT's is 16 bits, this one takes longer code
     std::int16_t stepCycle = DEFAULT_OBJECT_CYCLE;
     State current = State::Running;
+    std::uint64_t restartsLeft;
+    std::uint64_t restarted = 0;
 };
 
 }  // namespace zzt

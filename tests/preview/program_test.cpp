@@ -40,6 +40,12 @@ TEST(PreviewProgram, MalformedCommandLinesGetTheUsageText) {
         {code, "--speeds", "-o", "a.wav"},      // the table writes no WAV
         {code, "--speeds", "--speed", "3"},
         {code, "--speeds", "--speeds"},
+        {code, "--passes"},                     // no value
+        {code, "--passes", "0"},                // passes are 1 to 99
+        {code, "--passes", "100"},
+        {code, "--passes", "2x"},
+        {code, "--passes", "-2"},
+        {code, "--passes", "2", "--passes", "3"},
     };
     for (const std::vector<std::string> &arguments : malformed) {
         const RunResult run = preview(arguments);
@@ -194,6 +200,13 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
          "blocked (#try), which the preview cannot know.\n"},
         {"unwritable output", {good, "-o", tempPath("no-such-directory/out.wav")}, "ERROR: Could not open file for output.\n"},
         {"output over the input", {good, "-o", good}, "ERROR: Output file is the input file.\n"},
+        // The worked example ends with #end: ZZT plays it once.
+        {"passes of code that does not loop", {good, "--passes", "2", "-o", tempPath("once.wav")},
+         "ERROR: --passes 2 needs code that loops, and this code does not: it ends with #end or its last line. "
+         "velmora-world --loop writes code that loops.\n"},
+        {"passes in the table", {good, "--passes", "3", "--speeds"},
+         "ERROR: --passes 3 needs code that loops, and this code does not: it ends with #end or its last line. "
+         "velmora-world --loop writes code that loops.\n"},
     };
     for (const Case &c : cases) {
         const RunResult run = preview(c.arguments);
@@ -202,6 +215,7 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
     }
     EXPECT_FALSE(fileExists(tempPath("missing.wav")));
     EXPECT_FALSE(fileExists(tempPath("refused.wav")));
+    EXPECT_FALSE(fileExists(tempPath("once.wav")));
     EXPECT_EQ(readFile(good), worked);
 }
 

@@ -189,4 +189,58 @@ TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
     EXPECT_EQ(slow.ticks, 737u);
 }
 
+// Passes of code that loops: #restart goes back to byte 0 in the same turn.
+TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
+    struct Case {
+        const char *name;
+        const char *text;
+        std::uint64_t passes;
+        std::uint64_t ticks, played, gaps, gapTicks;
+    };
+    const Case cases[] = {
+        // Eight notes of one tick, then one idle of 8 ticks (cycle 4, speed 4): the restart
+        // turn on tick 8 appends the next pass while the last note sounds, so three passes are
+        // 24 ticks of notes back to back from tick 1, dry on tick 25.
+        {"exact", "#cycle 4\n#play cdefgab+c\n/i\n#restart\n", 3, 25, 3, 0, 0},
+        // One pass only: the pass ends at #restart, the notes play out to tick 9.
+        {"one pass", "#cycle 4\n#play cdefgab+c\n/i\n#restart\n", 1, 9, 1, 0, 0},
+        // Five notes against an 8-tick wait: dry from tick 6 (then 14), the next pass queued
+        // on tick 8 (then 16) sounds from tick 9 (then 17): two seams of 3 ticks of silence.
+        // The last pass sounds on ticks 17 to 21, and its #restart ends the run on tick 24.
+        {"short", "#cycle 4\n#play cdefg\n/i\n#restart\n", 3, 24, 3, 2, 6},
+        // Nine notes against 8 ticks: the queue runs a tick further ahead each pass, never
+        // dry, 27 ticks of notes.
+        {"long", "#cycle 4\n#play cdefgab+cd\n/i\n#restart\n", 3, 28, 3, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const preview::Summary summary = preview::runPass(code(c.text), 4, false, c.passes).summary;
+        EXPECT_EQ(summary.ticks, c.ticks) << c.name;
+        EXPECT_EQ(summary.linesPlayed, c.played) << c.name;
+        EXPECT_EQ(summary.linesDropped, 0u) << c.name;
+        EXPECT_EQ(summary.gaps, c.gaps) << c.name;
+        EXPECT_EQ(summary.gapTicks, c.gapTicks) << c.name;
+        EXPECT_TRUE(summary.loops) << c.name;
+        EXPECT_EQ(summary.passes, c.passes) << c.name;
+    }
+    // Code that does not loop plays one pass, whatever is asked.
+    const preview::Summary once = preview::runPass(code("#play c\n"), 4, false, 5).summary;
+    EXPECT_FALSE(once.loops);
+    EXPECT_EQ(once.passes, 1u);
+}
+
+// #restart is a command like any other: with the code that follows it from byte 0 it counts
+// towards the turn's 33. Each pass here is 3 commands, so the first turn (tick 0) ends right
+// after its 11th #restart, the 33rd command, having queued 11 one-tick notes: ticks 1 to 11,
+// dry from 12. The next turn comes 9 game ticks later, on tick 18, and runs the other 9
+// passes, their notes on ticks 19 to 27: one gap, of ticks 12 to 18.
+TEST(PreviewRun, RestartCountsTowardsTheCommandLimit) {
+    const preview::Summary summary = preview::runPass(code("#cycle 9\n#play c\n#restart\n"), 4, false, 20).summary;
+    EXPECT_EQ(summary.passes, 20u);
+    EXPECT_EQ(summary.linesPlayed, 20u);
+    EXPECT_EQ(summary.lastTurn, 18u);
+    EXPECT_EQ(summary.gaps, 1u);
+    EXPECT_EQ(summary.gapTicks, 7u);
+    EXPECT_EQ(summary.ticks, 28u);
+}
+
 }  // namespace

@@ -400,6 +400,46 @@ TEST(WorldProgram, TheLargestModulesCodeFitsAndIsReadBackWhole) {
     checkModuleCode("largest", largestModule(), {"-c", "1"});
 }
 
+// The demo's two channels looped: velmora-world writes the looped code into the board and, as
+// text, beside it, and the preview plays two passes of it. A pass of the demo is its 4 patterns
+// of 64 rows of 2 ticks, 512 ticks, a multiple of the 8 ticks between turns of cycle 4 at speed
+// 4, so no rest is added; two passes sound back to back from tick 1: 1025 ticks, 26 lines each,
+// no gap and nothing dropped.
+TEST(WorldProgram, ALoopedDemoPlaysTwoPassesWithoutDropOrGap) {
+    const std::string directory = freshDirectory("loop");
+    ASSERT_EQ(runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o",
+                          directory + "/demo.txt"})
+                  .status,
+              0);
+    const RunResult board = runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "demo.brd"}, "", "", directory);
+    ASSERT_EQ(board.status, 0) << board.out;
+    EXPECT_NE(board.out.find("\nLoop: each pass lasts 512 ticks at game speed 4; #restart follows "),
+              std::string::npos)
+        << board.out;
+    const Board read = readBoardFile(readFile(directory + "/demo.brd"));
+    ASSERT_EQ(read.stats.size(), 2u);
+    const std::string looped = read.stats[1].code;
+    // The demo's code as it was, then the idle moves, then #restart.
+    const std::string original = crEnded(readTextOutput(directory + "/demo.txt"));
+    const std::string plain = original.substr(original.find("#cycle"));
+    ASSERT_EQ(looped.compare(0, plain.size(), plain), 0);
+    const std::string tail = looped.substr(plain.size());
+    EXPECT_EQ(tail.find_first_not_of("/i\r"), tail.size() - std::string("#restart\r").size()) << tail;
+
+    const RunResult text = runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "looped.txt"}, "", "", directory);
+    ASSERT_EQ(text.status, 0);
+    EXPECT_EQ(crEnded(readTextOutput(directory + "/looped.txt")), looped) << "the text is the board's code";
+
+    const RunResult heard = runCommand(VELMORA_PREVIEW_PROGRAM, {"looped.txt", "--passes", "2"}, "", "", directory);
+    EXPECT_EQ(heard.status, 0);
+    EXPECT_EQ(heard.out,
+              "Game speed 4: a game tick every 2 timer ticks.\n"
+              "Play time: 0:56.30 (1025 ticks)\n"
+              "#play lines: 52 played, 0 dropped\n"
+              "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "The code loops (#restart): the preview plays 2 passes.\n");
+}
+
 TEST(WorldProgram, EveryKindOfLineEndIsStoredAsCarriageReturn) {
     const std::string stored = "#cycle 4\r#play c\r/i\r";
     struct Case {
@@ -687,9 +727,10 @@ TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
         {},                                          // nothing
         {"code.txt"},                                // no -o
         {"code.txt", "-o"},                          // -o without a file
-        {"code.txt", "-o", "code.txt"},              // neither .zzt nor .brd
+        {"code.txt", "-o", "code.wav"},              // neither .zzt, .brd nor .txt
         {"code.txt", "-o", "code"},                  // no extension
-        {"code.txt", "-o", "code.zzt.txt"},          // the last extension counts
+        {"code.txt", "-o", "code.zzt.wav"},          // the last extension counts
+        {"code.txt", "-o", "a.zzt", "--loop", "--loop"},
         {"-o", "code.zzt"},                          // no input
         {"a.txt", "b.txt", "-o", "code.zzt"},        // two inputs
         {"code.txt", "-o", "a.zzt", "-o", "b.zzt"},  // two outputs
@@ -1160,6 +1201,30 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
             << c.name;
         EXPECT_EQ(readFile(directory + "/game.zzt"), original) << "the world read is untouched";
     }
+}
+
+// --loop on a board of an existing world: the song's eight notes and four idles loop as in a
+// new world (a rest of 24 ticks carries the sound to the fifth turn, on tick 32, which runs
+// #restart), behind the name line, which #restart skips as it runs the code from byte 0.
+TEST(WorldInto, LoopedMusicGoesIntoTheWorldAsIntoANewOne) {
+    const std::string directory = freshDirectory("into-loop");
+    writeBytes("into-loop/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    const std::string original = worldBytes(richWorld());
+    writeBytes("into-loop/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const RunResult run = runCommand(
+        WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "--at", "30,5", "--loop", "-o", "out.zzt"}, "",
+        "", directory);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string loopLine =
+        "Loop: each pass lasts 32 ticks at game speed 4; #restart follows 0 more idle moves, and a rest of 24 ticks "
+        "ends each pass so that the next one starts on a turn of the object.\n";
+    ASSERT_GE(run.out.size(), loopLine.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - loopLine.size()), loopLine);
+    const World before = readWorld(original);
+    const World after = readWorld(readFile(directory + "/out.zzt"));
+    expectOtherBytesKept(before, after, 1);
+    expectObjectAdded(before.boards[1], after.boards[1], 30, 5,
+                      "@music\r#cycle 4\r#play cdefgab+c\r#play hxqx\r/i/i/i/i\r#restart\r");
 }
 
 // The lines --boards prints for a world: bytes used are what the length prefix counts, stats

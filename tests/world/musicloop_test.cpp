@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "preview/run.hpp"
+#include "world/musicloop.hpp"
+
+namespace {
+
+// At game speed 4 a game tick is 2 timer ticks; the preview's first game tick (tick 0) has
+// CurrentTick 1, on which stat 1 runs whatever its cycle, so every cycle's turns fall on the
+// ticks that are multiples of 2 * cycle.
+TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
+    struct Case {
+        const char *name;
+        std::string code;
+        std::string looped;
+        std::uint64_t passTicks, restTicks, idles;
+    };
+    const Case cases[] = {
+        // Eight quarter notes (64 ticks) paced by 7 idles of 8 ticks: the half note is queued
+        // on tick 56 and sounds to tick 80, a multiple of 8, on which a turn falls 3 idles
+        // later. Its #restart appends the first line again while the last tick of the half
+        // note sounds, so the next pass starts on tick 81, 80 after the first.
+        {"on the grid", "#cycle 4\r#play qcdefgab+c\r/i/i/i/i/i/i/i\r#play hc\r",
+         "#cycle 4\r#play qcdefgab+c\r/i/i/i/i/i/i/i\r#play hc\r/i/i/i\r#restart\r", 80, 0, 3},
+        // The worked example of ZZT's facts: eight notes to tick 8, then turns on 8, 16 and
+        // 24, and the fifth turn, on tick 32, runs off the end. That turn is on the grid, so it
+        // runs #restart itself; the silence from tick 9 becomes a rest of 24 ticks (a half and
+        // a quarter) queued right behind the notes, and the final #end gives way to the loop.
+        {"the worked example", "#cycle 4\r#play cdefgab+c\r/i/i/i/i\r#end\r",
+         "#cycle 4\r#play cdefgab+c\r#play hxqx\r/i/i/i/i\r#restart\r", 32, 24, 0},
+        // Cycle 2 and then 1: the next pass must start on a tick where cycle 2's turns fall,
+        // a multiple of 4. The last line is queued on tick 8 and sounds to 11, so a rest of
+        // one tick leads to tick 12, two idles of cycle 1 (2 ticks each) after the last turn.
+        {"two cycles", "@music\r#cycle 2\r#play cdefgab+c\r/i/i\r#cycle 1\r#play cde\r",
+         "@music\r#cycle 2\r#play cdefgab+c\r/i/i\r#cycle 1\r#play cde\r#play tx\r/i/i\r#restart\r", 12, 1, 2},
+    };
+    for (const Case &c : cases) {
+        const world::LoopedCode looped = world::loopCode(c.code);
+        ASSERT_TRUE(looped.made) << c.name << ": " << looped.refusal;
+        EXPECT_EQ(looped.code, c.looped) << c.name;
+        EXPECT_EQ(looped.passTicks, c.passTicks) << c.name;
+        EXPECT_EQ(looped.restTicks, c.restTicks) << c.name;
+        EXPECT_EQ(looped.idles, c.idles) << c.name;
+
+        // Two passes: twice the pass, back to back from tick 1, with no gap and no drop.
+        const preview::Summary two = preview::runPass(looped.code, 4, false, 2).summary;
+        EXPECT_EQ(two.passes, 2u) << c.name;
+        EXPECT_EQ(two.gaps, 0u) << c.name;
+        EXPECT_EQ(two.linesDropped, 0u) << c.name;
+        EXPECT_EQ(two.ticks, 2 * c.passTicks + 1) << c.name;
+    }
+}
+
+TEST(MusicLoop, CodeThatCannotLoopTheSameWayIsRefused) {
+    const struct {
+        const char *code;
+        const char *refusal;
+    } cases[] = {
+        {"#cycle 4\r#play c\r/i\r#restart\r", "The code already loops: line 4 is #restart."},
+        {"#play c\r#end\r#play d\r", "--loop needs code that runs to its last line, and line 2 ends it with #end."},
+        // 420 is not a multiple of 8: the turns would come at other times in the next pass.
+        {"#cycle 8\r#play c\r",
+         "--loop needs cycles that divide 420, and line 1 sets #cycle 8: ZZT's tick counter wraps at 420, so "
+         "the passes would not keep the same time."},
+        {"#cycle 4\r/i\r", "--loop needs code that plays something, and this code plays nothing."},
+        {"#play c\rhello\r",
+         "--loop needs code that velmora-preview can play, and line 2 is a text line, which ZZT would show as a "
+         "message."},
+        // The first pass idles once with a new object's cycle, 3, before the code sets 4; the
+        // next passes start with 4 already set, so their first idle lasts 4 game ticks, not 3.
+        {"#play c\r/i\r#cycle 4\r#play d\r",
+         "--loop cannot make this code repeat the same way at game speed 4: velmora-preview --passes 3 does not "
+         "hear each pass as the first."},
+    };
+    for (const auto &c : cases) {
+        const world::LoopedCode looped = world::loopCode(c.code);
+        EXPECT_FALSE(looped.made) << c.code;
+        EXPECT_EQ(looped.refusal, c.refusal) << c.code;
+    }
+}
+
+}  // namespace
