@@ -7,6 +7,13 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace {
@@ -28,6 +35,46 @@ std::FILE *createNew(const std::string &path) {
 }
 
 }  // namespace
+
+WriteObstacle writeObstacle(const std::string &path) {
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(path, failed);
+    if (failed || !std::filesystem::exists(status)) return WriteObstacle::None;
+    if (std::filesystem::is_directory(status)) return WriteObstacle::Directory;
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return WriteObstacle::ReadOnly;
+    }
+    // Replacing the file takes the right to delete it, which a program that has it open
+    // without sharing that right withholds.
+    const HANDLE handle = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? WriteObstacle::InUse
+                                                                                 : WriteObstacle::None;
+    }
+    CloseHandle(handle);
+    return WriteObstacle::None;
+#else
+    // Replacing a file only takes a writable directory; a file whose write permissions are all
+    // off is one its owner keeps from being changed, and even a superuser's run leaves it alone.
+    using std::filesystem::perms;
+    const perms write = perms::owner_write | perms::group_write | perms::others_write;
+    return (status.permissions() & write) == perms::none ? WriteObstacle::ReadOnly : WriteObstacle::None;
+#endif
+}
+
+const char *obstacleText(WriteObstacle obstacle) {
+    switch (obstacle) {
+        case WriteObstacle::None: break;
+        case WriteObstacle::Directory: return "it is a directory";
+        case WriteObstacle::ReadOnly: return "it is read-only";
+        case WriteObstacle::InUse: return "it is in use by another program";
+    }
+    return "";
+}
 
 bool OutputFile::open(const std::string &path) {
     discard();

@@ -10,6 +10,16 @@
 #include <cstdio>
 #include <string>
 
+// What keeps a file from being written under a name, found before writing it: nothing, a
+// directory of that name, a file marked read-only, or (on Windows) a file that another program
+// holds open so that it cannot be replaced, such as a WAV file in a media player.
+enum class WriteObstacle { None, Directory, ReadOnly, InUse };
+WriteObstacle writeObstacle(const std::string &path);
+
+// The obstacle as a message gives it after the file's name: "it is a directory", "it is
+// read-only", "it is in use by another program". Empty for None.
+const char *obstacleText(WriteObstacle obstacle);
+
 class OutputFile {
 public:
     OutputFile() = default;

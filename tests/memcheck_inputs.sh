@@ -35,3 +35,7 @@ head -c 900 "$dir/game.zzt" > "$dir/cut.zzt"
 cp "$dir/game.zzt" "$dir/saved.zzt"
 printf '\001' | dd of="$dir/saved.zzt" bs=1 seek=264 conv=notrunc status=none
 cp "$dir/game.zzt" "$dir/self.zzt"
+# A WAV file marked read-only, which velmora-preview refuses to write over.
+rm -f "$dir/read-only.wav"
+printf 'old' > "$dir/read-only.wav"
+chmod a-w "$dir/read-only.wav"

@@ -8,6 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "outputfile.hpp"
 #include "preview/render.hpp"
 #include "preview/run.hpp"
@@ -27,7 +32,8 @@ const char *const USAGE_TEXT =
     "The file holds the code of one object; - reads it from standard input.\n"
     "Options:\n"
     "  -o FILE    Write what the PC speaker plays to FILE, a WAV file (16-bit mono,\n"
-    "             44100 Hz).\n"
+    "             44100 Hz). -o - writes it to standard output, and the summary to\n"
+    "             standard error.\n"
     "  --speed N  Play at game speed N, 1 (fastest) to 8 (slowest). Without it, 4,\n"
     "             ZZT's own default.\n"
     "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
@@ -83,6 +89,30 @@ void warnAboutCutPlayLines(const std::string &code) {
                  cut.line, why.c_str());
 }
 
+// The message for a file in the way of the output (a directory, a read-only file, one that
+// another program has open), or null when there is none.
+const char *obstacleFailure(const char *output) {
+    const WriteObstacle obstacle = writeObstacle(output);
+    if (obstacle == WriteObstacle::None) return nullptr;
+    return failed("Could not write " + std::string(output) + ": " + obstacleText(obstacle) + ".");
+}
+
+class FileBytes : public ByteOutput {
+public:
+    explicit FileBytes(OutputFile &file) : file(file) {}
+    void write(const std::uint8_t *bytes, std::size_t count) override { file.write(bytes, count); }
+
+private:
+    OutputFile &file;
+};
+
+class StandardOutputBytes : public ByteOutput {
+public:
+    void write(const std::uint8_t *bytes, std::size_t count) override { std::fwrite(bytes, 1, count, stdout); }
+};
+
+bool toStandardOutput(const Settings &settings) { return settings.output != nullptr && same(settings.output, "-"); }
+
 const char *writeWav(const Settings &settings, const Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (samples > WAV_SAMPLE_LIMIT) {
@@ -90,16 +120,28 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
         return failed("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
                       std::to_string(minutes % 60) + " min).");
     }
-    // Writing over the code would destroy the author's only copy.
-    std::error_code ignored;
-    if (!same(settings.input, "-") && std::filesystem::equivalent(settings.input, settings.output, ignored)) {
-        return failed("Output file is the input file.");
+    if (toStandardOutput(settings)) {
+#ifdef _WIN32
+        // Standard output starts as a text stream on Windows, which would put a CR before
+        // every 0x0A byte of the samples.
+        if (_setmode(_fileno(stdout), _O_BINARY) == -1) return failed("Could not write output.");
+#endif
+        StandardOutputBytes out;
+        WavWriter writer(out, static_cast<std::uint32_t>(samples));
+        renderSpeaker(pass.changes, pass.summary.ticks, writer);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return failed("Could not write output.");
+        return nullptr;
     }
     OutputFile file;
     if (!file.open(settings.output)) return failed("Could not open file for output.");
-    WavWriter writer(file, static_cast<std::uint32_t>(samples));
+    FileBytes out(file);
+    WavWriter writer(out, static_cast<std::uint32_t>(samples));
     renderSpeaker(pass.changes, pass.summary.ticks, writer);
-    if (!file.commit()) return failed("Could not write output.");
+    if (!file.commit()) {
+        // Something got in the way while the sound was rendered, or the disk is full.
+        if (const char *obstacle = obstacleFailure(settings.output)) return obstacle;
+        return failed("Could not write output.");
+    }
     return nullptr;
 }
 
@@ -128,6 +170,15 @@ const char *runPreview(const Settings &settings) {
                       ".");
     }
     warnAboutCutPlayLines(code);
+    // Known before the sound is rendered, which takes a while for a long tune.
+    if (settings.output != nullptr && !toStandardOutput(settings)) {
+        // Writing over the code would destroy the author's only copy.
+        std::error_code ignored;
+        if (!same(settings.input, "-") && std::filesystem::equivalent(settings.input, settings.output, ignored)) {
+            return failed("Output file is the input file.");
+        }
+        if (const char *obstacle = obstacleFailure(settings.output)) return obstacle;
+    }
 
     const auto passes = static_cast<std::uint64_t>(settings.passes);
     if (settings.allSpeeds) {
@@ -144,7 +195,8 @@ const char *runPreview(const Settings &settings) {
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
     }
-    std::fputs(summaryText(pass.summary).c_str(), stdout);
+    // With the WAV on standard output, the summary goes beside it, to standard error.
+    std::fputs(summaryText(pass.summary).c_str(), toStandardOutput(settings) ? stderr : stdout);
     return nullptr;
 }
 

@@ -175,12 +175,11 @@ private:
     std::uint64_t nextSwitch = 0;
 };
 
-// A drum's steps from the event's start: Delay(1) after each, 1193.182 timer clocks.
+}  // namespace
+
 std::uint64_t drumStepClock(int step) {
     return std::uint64_t(step) * zzt::PIT_CLOCK * zzt::DRUM_STEP_MICROSECONDS / 1000000u;
 }
-
-}  // namespace
 
 std::uint64_t clockSample(std::uint64_t clock) { return std::uint64_t(samplePosition(clock).index); }
 

@@ -29,6 +29,10 @@ std::uint64_t clockSample(std::uint64_t clock);
 // The first sample of a tick: floor(tick * 65536 * 44100 / 1193182), exact.
 std::uint64_t tickSample(std::uint64_t tick);
 
+// When step `step` of a drum starts, in timer clocks from the start of its event: CRT's
+// Delay(1) after each step lasts 1 ms, 1193.182 clocks, so floor(step * 1193182 / 1000).
+std::uint64_t drumStepClock(int step);
+
 // Where the rendered samples go, a block at a time.
 class SampleSink {
 public:

@@ -42,15 +42,15 @@ std::array<std::uint8_t, WAV_HEADER_SIZE> wavHeader(std::uint32_t sampleCount) {
     return header;
 }
 
-WavWriter::WavWriter(OutputFile &file, std::uint32_t sampleCount) : file(file) {
+WavWriter::WavWriter(ByteOutput &out, std::uint32_t sampleCount) : out(out) {
     const std::array<std::uint8_t, WAV_HEADER_SIZE> header = wavHeader(sampleCount);
-    file.write(header.data(), header.size());
+    out.write(header.data(), header.size());
 }
 
 void WavWriter::write(const std::int16_t *samples, std::size_t count) {
     if (bytes.size() < count * BYTES_PER_SAMPLE) bytes.resize(count * BYTES_PER_SAMPLE);
     for (std::size_t i = 0; i < count; ++i) put16(&bytes[BYTES_PER_SAMPLE * i], static_cast<std::uint16_t>(samples[i]));
-    file.write(bytes.data(), count * BYTES_PER_SAMPLE);
+    out.write(bytes.data(), count * BYTES_PER_SAMPLE);
 }
 
 }  // namespace preview

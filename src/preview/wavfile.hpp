@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "outputfile.hpp"
 #include "preview/render.hpp"
 
 namespace preview {
@@ -36,14 +35,23 @@ constexpr std::uint64_t WAV_SAMPLE_LIMIT = (0xFFFFFFFFull - 36) / 2;
 // The header of a file of sampleCount samples (at most WAV_SAMPLE_LIMIT).
 std::array<std::uint8_t, WAV_HEADER_SIZE> wavHeader(std::uint32_t sampleCount);
 
-// Writes the header, then the samples as they come, to an open output file.
+// Where the file's bytes go, in order: a file, or standard output. A failed write shows in
+// the end, where the bytes went.
+class ByteOutput {
+public:
+    virtual ~ByteOutput() = default;
+    virtual void write(const std::uint8_t *bytes, std::size_t count) = 0;
+};
+
+// Writes the header, then the samples as they come. The header, with the sizes, goes first,
+// so that a reader can play the samples as they arrive.
 class WavWriter : public SampleSink {
 public:
-    WavWriter(OutputFile &file, std::uint32_t sampleCount);
+    WavWriter(ByteOutput &out, std::uint32_t sampleCount);
     void write(const std::int16_t *samples, std::size_t count) override;
 
 private:
-    OutputFile &file;
+    ByteOutput &out;
     std::vector<std::uint8_t> bytes;  // one block, reused
 };
 

@@ -184,20 +184,26 @@ void warnAboutLines(const std::vector<std::string> &lines, const std::string &co
     if (textLine != 0 && !textFirst) warn(textWarning);
 }
 
-// what names the file in messages: "output file", or "backup".
+void refuseObstacle(const std::string &path) {
+    const WriteObstacle obstacle = writeObstacle(path);
+    if (obstacle == WriteObstacle::None) return;
+    failureMessage = "Could not write " + path + ": " + obstacleText(obstacle) + ".";
+    fail();
+}
+
+// A file in the way (a directory, a read-only file, one another program has open) is named
+// with its cause, before anything is written and again if replacing the file fails; any other
+// failed write is a full disk. what names the file in messages: "output file", or "backup".
 void writeOutput(OutputFile &output, const std::string &path, const std::vector<std::uint8_t> &bytes,
                  const char *what = "output file") {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        failureMessage = "Could not write " + path + ": it is a directory.";
-        fail();
-    }
+    refuseObstacle(path);
     if (!output.open(path)) {
         failureMessage = std::string("Could not create the ") + what + " " + path + ".";
         fail();
     }
     output.write(bytes.data(), bytes.size());
     if (!output.commit()) {
+        refuseObstacle(path);
         failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
@@ -484,6 +490,16 @@ void packNewFile(RunState &run) {
     std::fputs(report.c_str(), stdout);
 }
 
+// The report is part of the job: when it cannot reach standard output (a full disk), the run
+// fails, as velmora's and velmora-preview's do. A file written stays: it is complete.
+int reported() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        failureMessage = "Could not write to standard output.";
+        fail();
+    }
+    return EXIT_DONE;
+}
+
 int runWorld(int argc, char **argv, RunState &run) {
     Settings &settings = run.settings;
     switch (parseCommandLine(argc, argv, settings)) {
@@ -493,7 +509,7 @@ int runWorld(int argc, char **argv, RunState &run) {
     }
     if (settings.task == Task::Boards) {
         if (!listBoards(run)) fail();
-        return EXIT_DONE;
+        return reported();
     }
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
@@ -523,7 +539,7 @@ int runWorld(int argc, char **argv, RunState &run) {
         packNewFile(run);
     }
     std::fputs(run.looped.c_str(), stdout);
-    return EXIT_DONE;
+    return reported();
 }
 
 }  // namespace

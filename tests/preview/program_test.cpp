@@ -1,8 +1,19 @@
 // velmora-preview run whole: its command line, its output and every way it fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "preview/summary.hpp"
 #include "support.hpp"
@@ -181,7 +192,7 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
     const std::string message = writeCode("message.txt", "#play c\nNow the music starts!\n");
     // A NUL ends a line for ZZT: "extra" is a text line after it. The message shows the NUL
     // and the rest of the line.
-    const std::string nul = writeCode("nul.txt", std::string("#cycle 4\n/i/i\0extra\n", 20));
+    const std::string nul = writeCode("zero-byte.txt", std::string("#cycle 4\n/i/i\0extra\n", 20));
     const std::string guarded = writeCode("guarded.txt", "#cycle 4\n#if alive play c\n");
     const Case cases[] = {
         {"missing input", {missing, "-o", tempPath("missing.wav")}, "ERROR: Could not read " + missing + ".\n"},
@@ -219,6 +230,48 @@ TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
     EXPECT_EQ(readFile(good), worked);
 }
 
+// A file in the way of -o gets its own message with its name and the cause, found before the
+// sound is rendered. The code is the pass too long for a WAV file: its refusal would come first
+// if the output were looked at only when the WAV is written. Each file stays as it was.
+TEST(PreviewProgram, AnOutputInTheWayIsNamedWithItsCauseBeforeAnythingIsRendered) {
+    std::string text = "#cycle 30000\n#play c\n";
+    for (int i = 0; i < 720; ++i) text += "/i";
+    text += "\n#play c\n";
+    const std::string code = writeCode("in-the-way.txt", text);
+    const std::string folder = tempPath("folder.wav");
+    std::filesystem::create_directories(folder);
+    const std::string readOnly = writeCode("read-only.wav", "an older file");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                               std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    struct Case {
+        std::string output;
+        const char *cause;
+    };
+    std::vector<Case> cases = {{folder, "it is a directory"}, {readOnly, "it is read-only"}};
+#ifdef _WIN32
+    // As a media player holds a WAV it plays: open, shared for reading only.
+    const std::string playing = writeCode("playing.wav", "an older file");
+    const HANDLE held = CreateFileA(playing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    cases.push_back({playing, "it is in use by another program"});
+#endif
+    for (const Case &c : cases) {
+        const RunResult run = preview({code, "--speed", "8", "-o", c.output});
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.out, "ERROR: Could not write " + c.output + ": " + c.cause + ".\n");
+        EXPECT_FALSE(fileExists(c.output + ".part0")) << c.output;
+    }
+#ifdef _WIN32
+    CloseHandle(held);
+    EXPECT_EQ(readFile(playing), "an older file");
+#endif
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(readFile(readOnly), "an older file");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 // POSIX: the child gets a file-size limit. The WAV of the worked example is 44 + 2 x 77510
 // bytes; with room for 10000 the write fails as on a full disk. The file that stood under
 // the name before is untouched, and no partial file is left beside it.
@@ -232,6 +285,31 @@ TEST(PreviewProgram, AFullDiskLeavesTheOldFileAlone) {
     EXPECT_EQ(run.out, "ERROR: Could not write output.\n");
     EXPECT_EQ(readFile(output), "an older file");
     EXPECT_FALSE(fileExists(output + ".part0"));
+}
+
+// "-o -": the WAV of the worked example, 77510 samples (below), on standard output, and the
+// summary on standard error; no file named "-". A reader that goes away fails the run.
+TEST(PreviewProgram, ADashAsTheOutputIsStandardOutput) {
+    const std::string directory = tempPath("dash");
+    std::filesystem::create_directories(directory);
+    const std::string code = writeCode("dash/code.txt", worked);
+    const std::string out = tempPath("dash.out");
+    const RunResult run = runCommand(VELMORA_PREVIEW_PROGRAM, {"code.txt", "-o", "-"}, "", out, directory);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "Game speed 4: a game tick every 2 timer ticks.\n"
+              "Play time: 0:01.76 (32 ticks)\n"
+              "#play lines: 1 played, 0 dropped\n"
+              "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "The code does not loop: it ends with #end or its last line.\n");
+    const WavContents wav = readWav(readFile(out));
+    EXPECT_EQ(wav.problem, "");
+    EXPECT_EQ(wav.samples.size(), 77510u);
+    EXPECT_FALSE(fileExists(directory + "/-"));
+
+    const RunResult gone = runCommandIntoClosedPipe(VELMORA_PREVIEW_PROGRAM, {code, "-o", "-"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "ERROR: Could not write output.\n");
 }
 
 // Ticks 0 to 32 of the worked example: floor(32 x 65536 x 44100 / 1193182) = 77510 samples.

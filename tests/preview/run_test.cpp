@@ -127,6 +127,18 @@ TEST(PreviewRun, CurrentTickWrapsAfter420) {
     EXPECT_EQ(pass.changes.front().tick, 421u);
 }
 
+// CurrentTick runs 1 to 420, not 0 to 419: with cycle 419, stat 1 is due where CurrentTick mod
+// 419 is 1, which is on 1 and on 420, then on 1 again one game tick later. At speed 1 (a game
+// tick each timer tick, CurrentTick = tick + 1 up to 420): turn 1 on tick 0 (#cycle, c, the
+// idle), turn 2 on CurrentTick 420, tick 419 (d, the idle), turn 3 on CurrentTick 1, tick 420
+// (e, appended while the d sounds, and the code runs out). Counting 0 to 419 would leave out
+// 420 and put the d on tick 421 and the e on tick 841.
+TEST(PreviewRun, CurrentTickRunsFrom1To420) {
+    const preview::Pass pass = preview::runPass(code("#cycle 419\n#play c\n/i\n#play d\n/i\n#play e\n"), 1, true);
+    const std::vector<std::pair<std::uint64_t, int>> expected = {{1, 4660}, {2, 0}, {420, 4157}, {421, 3705}, {422, 0}};
+    EXPECT_EQ(heard(pass), expected);
+}
+
 // The demo module's two-channel code: 26 #play lines of one-tick notes (and a few longer
 // rests), paced by velmora for speed 4, where each /i is a turn of cycle 4 at 2 timer ticks
 // per game tick, 8 ticks. Per line, its ticks of music and the idles after it:

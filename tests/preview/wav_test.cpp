@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/render.hpp"
 #include "support.hpp"
 #include "wavreader.hpp"
 
@@ -19,7 +20,9 @@ std::size_t tickSample(std::uint64_t tick) { return std::size_t(tick * 65536 * 4
 // Where a tick begins, between samples.
 double tickTime(std::uint64_t tick) { return double(tick) * 65536.0 * 44100.0 / 1193182.0; }
 
-// Renders the code at speed 4 through the built program and reads the WAV back.
+// Renders the code at speed 4 through the built program and reads the WAV back. A file that
+// is no well-formed WAV fails the test and gives no samples, which each test checks the count
+// of before it looks at any.
 std::vector<std::int16_t> rendered(const std::string &name, const std::string &code) {
     const std::string input = writeBytes(name + ".txt", std::vector<std::uint8_t>(code.begin(), code.end()));
     const std::string output = tempPath(name + ".wav");
@@ -100,11 +103,44 @@ TEST(PreviewWav, ADrumSoundsItsStepsThenFallsSilent) {
     EXPECT_EQ(peak(samples, start + 617 + 60, samples.size()), 0);
 }
 
+// A drum step lasts CRT's Delay(1), 1 ms: 1193.182 timer clocks at 1,193,182 a second, not
+// 1193. Step k starts floor(k x 1193.182) clocks into the event; by step 6 the 0.182 clocks a
+// step add up to one more clock (7159, where 1193 a step gives 7158), by step 14 to two.
+TEST(PreviewWav, DrumStepsLastAMillisecondOfTheTimersClock) {
+    const std::uint64_t starts[] = {0,    1193, 2386,  3579,  4772,  5965,  7159, 8352,
+                                    9545, 10738, 11931, 13125, 14318, 15511, 16704};
+    for (int step = 0; step <= 14; ++step) EXPECT_EQ(preview::drumStepClock(step), starts[step]) << step;
+}
+
+// With an odd divisor the timer's square wave is high one clock longer than it is low: D of
+// octave 1, divisor 16805, is high for 8403 clocks and low for 8402. So each whole period adds
+// 1 clock of +8192 to the sum of the samples: 8192 x 44100 / 1193182 = 302.8. The whole note
+// sounds from tick 1 (clock 65536) for 32 ticks; the sum runs over 120 whole periods from the
+// middle of the first high half (4201.5 clocks in), where the wave is flat at +8192, so that
+// both ends of the sum fall in flat high parts: 120 x 302.8 = 36,334, plus +8192 for each
+// whole sample by which the rounded window is longer than the exact one. With the halves
+// swapped it would be -36,334.
+TEST(PreviewWav, AnOddDivisorsFirstHalfWaveIsTheLongerOne) {
+    const std::vector<std::int16_t> samples = rendered("odd", "#play --wd\n");
+    ASSERT_EQ(samples.size(), tickSample(33));
+    const double perClock = 44100.0 / 1193182.0;
+    const double from = (65536.0 + 4201.5) * perClock;
+    const double to = from + 120.0 * 16805.0 * perClock;
+    const auto first = std::size_t(std::ceil(from));
+    const auto end = std::size_t(std::ceil(to));
+    double sum = 0;
+    for (std::size_t i = first; i < end; ++i) sum += samples[i];
+    const double expected = 120.0 * 8192.0 * perClock + 8192.0 * (double(end - first) - (to - from));
+    EXPECT_NEAR(sum, expected, 3000.0);
+}
+
 // Each note starts a fresh cycle: the second of two equal notes begins high again. C of
 // octave 1 (divisor 18643) has reached 65536 - 3 x 18643 = 9607 timer clocks into its cycle
 // at the end of the first tick, past the half (9322): a wave that ran on would be low there.
 TEST(PreviewWav, EveryNoteStartsAFreshCycle) {
     const std::vector<std::int16_t> samples = rendered("fresh", "#play --cc\n");
+    // The two c on ticks 1 and 2; the queue runs dry on tick 3.
+    ASSERT_EQ(samples.size(), tickSample(3));
     const std::size_t second = tickSample(2);
     const std::size_t half = std::size_t(9322.0 * 44100.0 / 1193182.0);  // samples of the high half
     for (std::size_t i = second + 30; i < second + half - 30; ++i) ASSERT_GT(samples[i], 0) << i;
@@ -132,6 +168,8 @@ TEST(PreviewWav, HighNotesDoNotAlias) {
     const std::size_t size = 16384;
     const std::size_t from = tickSample(2);
     ASSERT_GT(tickSample(33), from + size);
+    // The whole note on ticks 1 to 32; the queue runs dry on tick 33.
+    ASSERT_EQ(samples.size(), tickSample(33));
     std::vector<double> block(size);
     for (std::size_t i = 0; i < size; ++i) {
         const double phase = 2 * pi * double(i) / double(size - 1);

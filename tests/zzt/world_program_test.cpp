@@ -13,6 +13,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "compositions.hpp"
 #include "support.hpp"
 
@@ -809,6 +819,44 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
     }
 }
 
+// A read-only file under the output name, or (on Windows) one that another program has open,
+// as an editor holds a world, gets its own message with the file's name and the cause.
+TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
+    const std::string directory = freshDirectory("in-the-way");
+    writeBytes("in-the-way/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    writeBytes("in-the-way/kept.zzt", {'o', 'l', 'd'});
+    const std::string readOnly = directory + "/kept.zzt";
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                               std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    struct Case {
+        const char *output;
+        const char *cause;
+    };
+    std::vector<Case> cases = {{"kept.zzt", "it is read-only"}};
+#ifdef _WIN32
+    writeBytes("in-the-way/open.brd", {'o', 'l', 'd'});
+    const std::string open = directory + "/open.brd";
+    const HANDLE held = CreateFileA(open.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    cases.push_back({"open.brd", "it is in use by another program"});
+#endif
+    for (const Case &c : cases) {
+        const std::vector<std::string> before = filesIn(directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", c.output}, "", "", directory);
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_EQ(run.out, std::string("ERROR: Could not write ") + c.output + ": " + c.cause + ".\n");
+        EXPECT_EQ(filesIn(directory), before) << c.output;
+    }
+#ifdef _WIN32
+    CloseHandle(held);
+    EXPECT_EQ(readFile(open), "old");
+#endif
+    EXPECT_EQ(readFile(readOnly), "old");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
     SKIP_ON_WINDOWS("Windows has no limit on the size of the files a program writes (as RLIMIT_FSIZE) to "
                     "stand for a full disk");
@@ -838,6 +886,18 @@ TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
         const std::size_t size = readFile(directory + "/" + c.output).size();
         EXPECT_GT(size, c.room) << c.output;
     }
+}
+
+// The report that cannot be printed fails the run, as in velmora and velmora-preview: the
+// message goes to standard error, the exit status is 1. The world was written whole before it.
+TEST(WorldProgram, AReportThatCannotBePrintedFailsTheRun) {
+    SKIP_ON_WINDOWS("Windows has no /dev/full to stand for a full disk on standard output");
+    const std::string directory = freshDirectory("report");
+    writeBytes("report/code.txt", {'#', 'e', 'n', 'd', '\n'});
+    const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", "code.zzt"}, "", "/dev/full", directory);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: Could not write to standard output.\n");
+    expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", "code", "#end\r");
 }
 
 TEST(WorldProgram, TheReadmeShowsTheRealOutputOfItsExample) {
