@@ -54,11 +54,15 @@ async function run(request) {
   };
   let status = null;
   let crash = null;
-  const instance = await factory({
+  // The instance is ready when the factory's promise is; an instance that cannot be made (no
+  // memory for it, say) ends the run instead.
+  let notMade;
+  const failed = new Promise((resolve, reject) => { notMade = reject; });
+  const instance = await Promise.race([failed, factory({
     thisProgram: request.program,
     noInitialRun: true,
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then(receive);
+      WebAssembly.instantiate(wasm, imports).then(receive, notMade);
       return {};
     },
     // Standard input is empty; standard output and standard error reach the page byte for byte.
@@ -70,7 +74,7 @@ async function run(request) {
       else crash = describe(thrown);
       throw thrown;
     },
-  });
+  })]);
   const fs = instance.FS;
   fs.mkdir(FOLDER);
   fs.chdir(FOLDER);

@@ -84,9 +84,9 @@ async function servePage() {
   return 'http://127.0.0.1:' + server.address().port + '/';
 }
 
-// Opens the page in a fresh Chromium profile. Any request that leaves the test's server is
-// refused and recorded, as are errors of the page's scripts: the test ends by checking that
-// there were none.
+// Opens the page in a fresh Chromium profile. Every request that is not for the test's server
+// is recorded (and cannot reach anything: host names resolve to nothing), as are errors of the
+// page's scripts: the test ends by checking that there were none.
 async function openPage() {
   const base = await servePage();
   const context = await chromium.launchPersistentContext(temporaryFolder(), {
@@ -95,16 +95,14 @@ async function openPage() {
     acceptDownloads: true,
     viewport: { width: 1100, height: 900 },
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
+           '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   });
   test.after(() => context.close());
   const elsewhere = [];
   const faults = [];
-  await context.route('**/*', route => {
-    const url = route.request().url();
-    if (url.startsWith(base)) return route.continue();
-    elsewhere.push(url);
-    return route.abort();
+  context.on('request', request => {
+    const url = request.url();
+    if (!url.startsWith(base) && !url.startsWith('blob:' + base)) elsewhere.push(url);
   });
   const page = context.pages()[0] || await context.newPage();
   page.setDefaultTimeout(60000);
