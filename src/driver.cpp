@@ -185,11 +185,19 @@ int velmoraMain(int argc, char **argv) {
     }
 
     if (!openModStream(inputFile, argv[1])) error("Could not open file.");
-    readModInfo(inputFile, currentMod);
+    // Each progress line comes as its stage begins, so a failure shows how far reading got.
+    std::printf("Reading mod...\n");
+    readModTag(inputFile, currentMod);
+    std::printf("%d channels detected.\n", currentMod.channels);
+    std::printf("Reading sample volumes...\n");
+    readSampleHeaders(inputFile, currentMod, nullptr);
+    std::printf("Reading pattern information...\n");
+    readOrderTable(inputFile, currentMod);
     // Signed comparisons: a channel2 of -1 never fails.
     if (settings.channel1 > currentMod.channels || settings.channel2 > currentMod.channels) {
         error("Specified channel does not exist.");
     }
+    std::printf("Reading patterns...\n");
     readModPatterns(inputFile, currentMod, settings.channel1, settings.channel2);
     closeModStream(inputFile);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "types.hpp"
 
@@ -15,11 +16,25 @@ constexpr int MAX_SAMPLES = 31;
 struct Mod {
     std::int8_t channels;        // cells per pattern row, 2 to 32
     std::int8_t samples;         // sample headers in the file: 31, or 15 for the old untagged layout
+    std::int8_t storedChannels;  // cells per row of a pattern as stored: channels, or 4 where the
+                                 // file keeps each pattern as two of 4 channels in a row (FLT8)
+    std::uint8_t headerAfterTag; // bytes between the tag and the first pattern
     std::uint8_t volumes[32];    // per sample number; 0 = silent (slot 0 always, and unused slots)
-    std::uint8_t patternCount;   // patterns stored in the file, 1 to 128
+    std::uint8_t patternCount;   // patterns of the song, 1 to 128 (pairs of stored ones for FLT8)
     std::uint8_t order[MAX_PATTERNS];  // pattern number for each song position
     std::uint8_t songLength;     // song positions played, at most 128
     PatternBuffer *patterns[MAX_PATTERNS];  // owned; null until read
+};
+
+// What a module says in words, which the converter has no use for: the song title and the
+// sample names, as stored (padded with zero bytes, not always terminated, and in any
+// character set the tracker liked).
+constexpr int TITLE_SIZE = 20;
+constexpr int SAMPLE_NAME_SIZE = 22;
+
+struct ModText {
+    char title[TITLE_SIZE];
+    char sampleNames[MAX_SAMPLES + 1][SAMPLE_NAME_SIZE];  // by sample number; 0 and unused ones empty
 };
 
 extern Mod currentMod;
@@ -46,6 +61,8 @@ struct ModTag {
     char firstDigit;
     char lastDigit;
     std::int8_t channels;
+    std::int8_t storedChannels;   // 0: a stored pattern holds every channel
+    std::uint8_t headerAfterTag;  // bytes between the tag and the first pattern
 };
 
 // Whether the four bytes at offset 1080 (not terminated) match the tag row.
@@ -54,20 +71,55 @@ bool isMagic(const char *tag, const ModTag &row);
 // Channel count of the tag, or 0 when no row of the table matches (a 15-sample module).
 std::int8_t tagChannels(const char *tag);
 
-// Fills everything of mod but patterns from the head of the file and leaves the stream at the
-// first pattern. mod must be zero-filled. Prints the progress lines of the header stages. Ends
-// the run through error() on a short read, a failed seek or an order entry of the song that
-// names no possible pattern.
-void readModInfo(ModStream &input, Mod &mod);
+// The reader prints nothing; it ends the run through error() on a short read, a failed seek
+// or a file it cannot make sense of. Its stages, in the order of the file:
+//
+// Reads the tag: sets channels, samples, storedChannels and headerAfterTag. mod must be
+// zero-filled.
+void readModTag(ModStream &input, Mod &mod);
+// Reads the sample headers into volumes and, when text is given, the title and the sample
+// names into text.
+void readSampleHeaders(ModStream &input, Mod &mod, ModText *text);
+// Reads the song length and the order table, sets patternCount and leaves the stream at the
+// first pattern. Ends the run on an order entry of the song that names no possible pattern.
+// In a file of pattern pairs the entries name stored patterns and become song patterns here.
+void readOrderTable(ModStream &input, Mod &mod);
+
+// The three stages in turn: everything of mod but patterns, and the stream at the first
+// pattern.
+void readModInfo(ModStream &input, Mod &mod, ModText *text = nullptr);
 
 // Period to note code: the nearest semitone of the five-octave scale, a period on a midpoint
 // taking the higher pitch. The caller guarantees period >= 1.
 NoteCode quantisePeriod(std::uint16_t period);
 
-// Reads every stored pattern into its own buffer, keeping channel1 (1 to channels) and channel2
-// (another channel, or -1 for none). The caller has checked both against mod.channels. Ends the
-// run through error() on a short read of a chosen cell, a failed seek or a failed allocation.
+// Reads every pattern of the song into its own buffer, keeping channel1 (1 to channels) and
+// channel2 (another channel, or -1 for none). The caller has checked both against mod.channels.
+// Ends the run through error() on a short read of a chosen cell, a failed seek or a failed
+// allocation.
 void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8_t channel2);
+
+// A pattern cell as stored, 4 bytes: sample number high nibble | period bits 11-8, period bits
+// 7-0, sample number low nibble | effect, effect parameter.
+constexpr int CELL_SIZE = 4;
+
+inline std::uint16_t cellPeriod(const std::uint8_t *cell) {
+    return static_cast<std::uint16_t>((cell[0] & 0x0F) << 8 | cell[1]);
+}
+inline std::uint8_t cellSample(const std::uint8_t *cell) {
+    return static_cast<std::uint8_t>((cell[0] & 0xF0) | cell[2] >> 4);
+}
+
+// Every cell of every channel of the song's patterns, in song-pattern order: cell (pattern,
+// row, channel) is entry (pattern * ROWS_PER_PATTERN + row) * channels + channel - 1.
+struct ModCells {
+    std::vector<std::uint8_t> stored;  // CELL_SIZE bytes per cell, as in the file
+    std::vector<NoteCode> codes;       // the note code velmora makes of each cell
+};
+
+// Reads every cell of the song's patterns; ends the run through error() on a short read, as
+// readModPatterns does for a chosen cell.
+void readModCells(ModStream &input, const Mod &mod, ModCells &cells);
 
 // Frees patterns[0 .. patternCount - 1], skipping those not read yet.
 void freePatterns(Mod &mod);

@@ -12,6 +12,7 @@ std::uint16_t pendingTime = 0;
 
 std::FILE *playOutput = stdout;
 std::uint32_t playBytesWritten = 0;
+std::string *playCapture = nullptr;
 
 namespace {
 
@@ -38,7 +39,13 @@ char buffer[BLOCK_SIZE + PIECE_ROOM];
 std::size_t buffered = 0;  // bytes of buffer not yet handed to playOutput
 
 void handOver() {
-    if (buffered != 0) std::fwrite(buffer, 1, buffered, playOutput);
+    if (buffered != 0) {
+        if (playCapture != nullptr) {
+            playCapture->append(buffer, buffered);
+        } else {
+            std::fwrite(buffer, 1, buffered, playOutput);
+        }
+    }
     buffered = 0;
 }
 
@@ -236,6 +243,15 @@ void breakLine() {
 }  // namespace
 
 void writePlayText(const char *text) { put(text, std::strlen(text)); }
+
+void resetPlayWriter() {
+    octave = 0;
+    lastDuration = LINE_START_DURATION;
+    lineLength = MAX_LINE_LENGTH;
+    pendingTime = 0;
+    playBytesWritten = 0;
+    buffered = 0;
+}
 
 void flushPlayText() { handOver(); }
 

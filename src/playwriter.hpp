@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "types.hpp"
 
@@ -25,6 +26,14 @@ extern std::uint16_t pendingTime;   // time units written that no idle move has 
 // yet handed over are those that flushPlayText() passes on.
 extern std::FILE *playOutput;
 extern std::uint32_t playBytesWritten;
+
+// When set, the text is appended to this string instead of going to playOutput: the code of a
+// conversion held in memory, as a program that only measures it wants it.
+extern std::string *playCapture;
+
+// Puts the writer back in its state at program start, as for a run of its own; text not yet
+// handed over is dropped.
+void resetPlayWriter();
 
 // Writes text that belongs to the ZZT-OOP code but not to a #play line: the header and the
 // final line end.

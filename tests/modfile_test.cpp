@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 #include <new>
 
 #include <string>
@@ -26,7 +28,8 @@ TEST(Tag, EveryRowOfTheTableAndItsNearMisses) {
         {"TDZ4", 4}, {"TDZ9", 9}, {"TDZ3", 0},
         {"16CN", 16}, {"32CN", 32}, {"24CN", 0},
         {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6}, {"OCTA", 8},
-        {"fest", 0}, {"EXO8", 0}, {"CD62", 0}, {"OCTO", 0}, {"FLT8", 8}, {"FA08", 0}, {"FA04", 0},
+        {"fest", 0}, {"EXO8", 0}, {"CD62", 0}, {"OCTO", 0}, {"FLT8", 8},
+        {"FA04", 4}, {"FA06", 6}, {"FA08", 8}, {"FA05", 0}, {"FA4 ", 0}, {"fa08", 0},
         {"m.k.", 0}, {"M.K!", 0}, {"flt4", 0}, {"1xCH", 0}, {":CHN", 0}, {"/CHN", 0},
         {std::string("M.K\0", 4), 0}, {std::string(4, '\0'), 0}, {"\xff\xff\xff\xff", 0},
     };
@@ -99,6 +102,19 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // Every cell of the module, read the second way.
+    static ModCells readCells(const ModDescription &module, ModText *text = nullptr) {
+        const std::string path = writeModule("cells.mod", module);
+        static ModStream input;
+        EXPECT_TRUE(openModStream(input, path.c_str()));
+        Mod mod{};
+        readModInfo(input, mod, text);
+        ModCells cells;
+        readModCells(input, mod, cells);
+        closeModStream(input);
+        return cells;
+    }
+
     static NoteCode note(int pattern, int position) { return currentMod.patterns[pattern]->notes[position]; }
 };
 
@@ -108,7 +124,8 @@ TEST_F(Reader, HeaderFields) {
     module.samples.resize(31, {10, 1});
     module.songLength = 3;
     module.order = {2, 0, 1};
-    EXPECT_EQ(read(module), readingLines(4));
+    // The progress lines are the program's: the reader prints nothing.
+    EXPECT_EQ(read(module), "");
 
     EXPECT_EQ(currentMod.channels, 4);
     EXPECT_EQ(currentMod.samples, 31);
@@ -181,7 +198,7 @@ TEST_F(Reader, AFailedAllocationEndsTheRunCleanly) {
             refuseAllocations = true;
             readModPatterns(input, currentMod, 1, -1);
         },
-        testing::ExitedWithCode(1), "Reading patterns...\nERROR: Out of memory\\.\n$");
+        testing::ExitedWithCode(1), "^ERROR: Out of memory\\.\n$");
 }
 
 TEST_F(Reader, OldLayoutWithoutTag) {
@@ -194,7 +211,7 @@ TEST_F(Reader, OldLayoutWithoutTag) {
     module.cells = {{0, 0, 1, 428, 1}, {1, 63, 4, 214, 15}, {1, 63, 3, 214, 20}};
     // Pattern data starts at 600, where a tagged file would keep its sample headers; the
     // bytes at 1080 belong to pattern 0 and must not be taken for a tag.
-    EXPECT_EQ(read(module, 4, 3), readingLines(4));
+    EXPECT_EQ(read(module, 4, 3), "");
     EXPECT_EQ(currentMod.samples, 15);
     EXPECT_EQ(currentMod.songLength, 2);
     EXPECT_EQ(currentMod.patternCount, 2);
@@ -284,6 +301,139 @@ TEST_F(Reader, ChosenChannelsGoToTheirHalves) {
             EXPECT_EQ(note(pattern, 127), 24 + 8 * pattern + c.channel2);
         }
     }
+}
+
+// An FLT8 file as Startrekker writes it: 4 cells a row in the file, stored patterns 2k and
+// 2k + 1 being the song's pattern k. Stored pattern s plays code 4s + c on row 0 of its
+// channel c and code 32 + 4s + c on row 63, so song pattern k gives channel n (1 to 4 from
+// stored pattern 2k, 5 to 8 from channel n - 4 of stored pattern 2k + 1) the code 8k + n on
+// row 0 and 32 + 8k + n on row 63, the same formula for both halves.
+ModDescription fltEight(std::vector<std::uint8_t> order, int storedPatterns) {
+    ModDescription module;
+    module.tag = "FLT8";
+    module.channels = 4;
+    module.samples = {{100, 64}};
+    module.songLength = static_cast<std::uint8_t>(order.size());
+    module.order = std::move(order);
+    module.patternCount = storedPatterns;
+    for (int stored = 0; stored < storedPatterns; ++stored) {
+        for (int channel = 1; channel <= 4; ++channel) {
+            module.cells.push_back({stored, 0, channel, codePeriod(4 * stored + channel), 1});
+            module.cells.push_back({stored, 63, channel, codePeriod(32 + 4 * stored + channel), 1});
+        }
+    }
+    return module;
+}
+
+TEST_F(Reader, FltEightReadsEachPatternAsAPairOfStoredOnes) {
+    // Entries 2, 0, 2 name stored patterns 2 and 0, the first of pairs 1 and 0; the highest
+    // entry's pair, stored patterns 2 and 3, is in the file whole.
+    const ModDescription module = fltEight({2, 0, 2}, 4);
+    struct Case {
+        std::int8_t channel1, channel2;
+    };
+    for (const Case c : {Case{1, 8}, Case{5, 6}, Case{6, 2}, Case{3, -1}, Case{8, -1}}) {
+        reset();
+        read(module, c.channel1, c.channel2);
+        EXPECT_EQ(currentMod.channels, 8);
+        ASSERT_EQ(currentMod.patternCount, 2);
+        EXPECT_EQ(currentMod.order[0], 1);
+        EXPECT_EQ(currentMod.order[1], 0);
+        EXPECT_EQ(currentMod.order[2], 1);
+        for (int pattern = 0; pattern < 2; ++pattern) {
+            EXPECT_EQ(note(pattern, 0), 8 * pattern + c.channel1) << int(c.channel1);
+            EXPECT_EQ(note(pattern, 63), 32 + 8 * pattern + c.channel1) << int(c.channel1);
+            if (c.channel2 < 0) continue;
+            EXPECT_EQ(note(pattern, 64), 8 * pattern + c.channel2) << int(c.channel2);
+            EXPECT_EQ(note(pattern, 127), 32 + 8 * pattern + c.channel2) << int(c.channel2);
+        }
+    }
+}
+
+TEST_F(Reader, FltEightOddEntryPlaysThePairItFallsIn) {
+    // Entry 3 is the second half of pair 1 (stored patterns 2 and 3), entry 1 of pair 0.
+    read(fltEight({3, 1}, 4), 7, 2);
+    ASSERT_EQ(currentMod.patternCount, 2);
+    EXPECT_EQ(currentMod.order[0], 1);
+    EXPECT_EQ(currentMod.order[1], 0);
+    EXPECT_EQ(note(1, 0), 8 + 7);
+    EXPECT_EQ(note(1, 64), 8 + 2);
+    EXPECT_EQ(note(0, 63), 32 + 7);
+}
+
+TEST_F(Reader, FaTagsHaveFourMoreHeaderBytes) {
+    for (const auto &[tag, channels] : {std::pair<std::string, int>{"FA04", 4}, {"FA06", 6}, {"FA08", 8}}) {
+        reset();
+        ModDescription module;
+        module.tag = tag;
+        // Read as a cell, these four bytes would be period 214 of sample 1, code 37.
+        module.afterTag = {0x00, 0xD6, 0x10, 0x00};
+        module.channels = channels;
+        module.samples = {{100, 64}};
+        // 428 is code 25, 856 code 13; a reader one cell off would find them a channel over.
+        module.cells = {{0, 0, 1, 428, 1}, {0, 63, channels, 856, 1}};
+        read(module, 1, static_cast<std::int8_t>(channels));
+        EXPECT_EQ(currentMod.channels, channels) << tag;
+        EXPECT_EQ(note(0, 0), 25) << tag;
+        EXPECT_EQ(note(0, 64), NOTE_REST) << tag;
+        EXPECT_EQ(note(0, 63), NOTE_REST) << tag;
+        EXPECT_EQ(note(0, 127), 13) << tag;
+    }
+}
+
+TEST_F(Reader, EveryCellAsTheConverterReadsIt) {
+    // Every channel read whole gives, cell by cell, the codes of the converter's own reading of
+    // that channel, in an ordinary layout and in pairs; and the stored bytes of each cell.
+    ModDescription eight;
+    eight.tag = "8CHN";
+    eight.channels = 8;
+    eight.samples = {{100, 64}, {100, 0}};
+    eight.songLength = 2;
+    eight.order = {1, 0};
+    for (int channel = 1; channel <= 8; ++channel) {
+        eight.cells.push_back({0, channel, channel, codePeriod(channel), 1});
+        eight.cells.push_back({1, 2 * channel, channel, codePeriod(20 + channel), 1});
+        eight.cells.push_back({1, 2 * channel + 1, channel, 0, 1});          // a hold
+        eight.cells.push_back({1, 40 + channel, channel, codePeriod(9), 2});  // silent sample
+    }
+    for (const ModDescription &module : {eight, fltEight({0, 2}, 4)}) {
+        const ModCells cells = readCells(module);
+        for (std::int8_t channel = 1; channel <= 8; ++channel) {
+            reset();
+            read(module, channel);
+            ASSERT_EQ(cells.codes.size(), currentMod.patternCount * 64u * 8u);
+            for (int pattern = 0; pattern < currentMod.patternCount; ++pattern) {
+                for (int row = 0; row < 64; ++row) {
+                    ASSERT_EQ(cells.codes[(pattern * 64u + row) * 8u + channel - 1u], note(pattern, row))
+                        << module.tag << " pattern " << pattern << " row " << row << " channel " << int(channel);
+                }
+            }
+        }
+    }
+    // Row 2 of channel 1 in pattern 1 of the 8CHN module: period of code 21, sample 1.
+    const ModCells cells = readCells(eight);
+    const std::uint8_t *cell = &cells.stored[((64u + 2u) * 8u) * 4u];
+    EXPECT_EQ(cellPeriod(cell), codePeriod(21));
+    EXPECT_EQ(cellSample(cell), 1);
+    EXPECT_EQ(cellSample(&cells.stored[((64u + 41u) * 8u) * 4u]), 2);
+}
+
+TEST_F(Reader, TitleAndSampleNamesAsStored) {
+    ModDescription module = simpleModule();
+    module.title = "Twenty bytes exactly";
+    module.samples.resize(3, {100, 64});
+    module.sampleNames = {"lead", std::string("b\xe4ss\tline\x01", 10), std::string(22, 'x')};
+    ModText text;
+    std::memset(&text, 0x55, sizeof text);
+    // Nothing of the header reading changes for the text.
+    readCells(module, &text);
+    EXPECT_EQ(std::string(text.title, 20), "Twenty bytes exactly");
+    EXPECT_EQ(std::string(text.sampleNames[1], 22), std::string("lead") + std::string(18, '\0'));
+    EXPECT_EQ(std::string(text.sampleNames[2], 22), std::string("b\xe4ss\tline\x01", 10) + std::string(12, '\0'));
+    EXPECT_EQ(std::string(text.sampleNames[3], 22), std::string(22, 'x'));
+    // Sample 4 has a header of zero bytes; sample 0 has none at all.
+    EXPECT_EQ(std::string(text.sampleNames[4], 22), std::string(22, '\0'));
+    EXPECT_EQ(std::string(text.sampleNames[0], 22), std::string(22, '\0'));
 }
 
 }  // namespace

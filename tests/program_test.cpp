@@ -438,9 +438,9 @@ TEST(Tags, EveryTagThroughTheProgram) {
     };
     const Case cases[] = {
         {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"CD81", 8}, {"OKTA", 8}, {"FLT4", 4},
-        {"FLT8", 8}, {"2CHN", 2}, {"6CHN", 6}, {"10CH", 10}, {"23CH", 23}, {"32CH", 32}, {"TDZ5", 5},
+        {"2CHN", 2}, {"6CHN", 6}, {"10CH", 10}, {"23CH", 23}, {"32CH", 32}, {"TDZ5", 5},
         {"16CN", 16}, {"32CN", 32}, {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6},
-        {"OCTA", 8}, {"1CHN", 0}, {"33CH", 0}, {"FLT3", 0}, {"m.k.", 0}, {"FA08", 0}, {"octa", 0},
+        {"OCTA", 8}, {"1CHN", 0}, {"33CH", 0}, {"FLT3", 0}, {"m.k.", 0}, {"FA07", 0}, {"octa", 0},
     };
     for (const Case &c : cases) {
         ModDescription module = simpleModule();
@@ -455,6 +455,39 @@ TEST(Tags, EveryTagThroughTheProgram) {
         if (c.channels != 0) {
             EXPECT_NE(run.out.find("#play scw...xq..x\n"), std::string::npos) << c.tag << "\n" << run.out;
         }
+    }
+}
+
+TEST(Tags, PairedPatternsAndALongerHeaderThroughTheProgram) {
+    // A c alone on row 0 of a pattern, at normal speed: "sc" and the 126 units after it,
+    // "w...xq..x". A pattern with no note is 128 units of rest, "w...xq..xsx".
+    const std::string note = "#play scw...xq..x\n";
+    const std::string silence = "#play w...xq..xsx\n";
+
+    // FLT8: the c on row 0 of channel 4 of stored pattern 1 is channel 8 of the song's only
+    // pattern. Read as one 8-channel pattern, it would be row 32 of channel 4.
+    ModDescription pairs = simpleModule();
+    pairs.tag = "FLT8";
+    pairs.patternCount = 2;
+    pairs.cells = {{1, 0, 4, 428, 1}};
+    const std::string paired = writeModule("flt8.mod", pairs);
+
+    // FA08: four header bytes after the tag, then 8 channels; the c on channel 8 of row 0.
+    ModDescription longer = simpleModule();
+    longer.tag = "FA08";
+    longer.afterTag = {0x00, 0xD6, 0x10, 0x00};
+    longer.channels = 8;
+    longer.cells = {{0, 0, 8, 428, 1}};
+    const std::string falcon = writeModule("fa08.mod", longer);
+
+    struct Case {
+        std::string module, channel, play;
+    };
+    const Case cases[] = {{paired, "8", note}, {paired, "4", silence}, {falcon, "8", note}, {falcon, "7", silence}};
+    for (const Case &c : cases) {
+        const RunResult run = runProgram({c.module, "-c", c.channel});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, readingLines(8) + CONVERTING + "#cycle 4\n" + c.play) << c.module << " -c " << c.channel;
     }
 }
 

@@ -42,14 +42,17 @@ std::vector<std::uint8_t> buildModule(const ModDescription &description) {
     if (tagged && description.tag.size() != 4) throw std::invalid_argument("a tag has four bytes");
     if (description.order.size() > 128) throw std::invalid_argument("the order table has 128 entries");
 
-    std::vector<std::uint8_t> bytes(tagged ? 1084 : 600, 0);
+    if (!tagged && !description.afterTag.empty()) throw std::invalid_argument("no tag, nothing after it");
+    std::vector<std::uint8_t> bytes(tagged ? 1084 + description.afterTag.size() : 600, 0);
     for (std::size_t i = 0; i < description.title.size() && i < 20; ++i) {
         bytes[i] = static_cast<std::uint8_t>(description.title[i]);
     }
     for (std::size_t i = 0; i < description.samples.size(); ++i) {
         const std::size_t header = 20 + 30 * i;
         const SampleInfo &sample = description.samples[i];
-        const std::string name = "sample " + std::to_string(i + 1);
+        const std::string name =
+            i < description.sampleNames.size() ? description.sampleNames[i] : "sample " + std::to_string(i + 1);
+        if (name.size() > 22) throw std::invalid_argument("a sample name has 22 bytes at most");
         std::copy(name.begin(), name.end(), bytes.begin() + static_cast<long>(header));
         put16(bytes, header + 22, sample.lengthWords);
         put(bytes, header + 25, sample.volume);
@@ -60,6 +63,7 @@ std::vector<std::uint8_t> buildModule(const ModDescription &description) {
     put(bytes, songAt + 1, description.restart);
     std::copy(description.order.begin(), description.order.end(), bytes.begin() + static_cast<long>(songAt + 2));
     if (tagged) std::copy(description.tag.begin(), description.tag.end(), bytes.begin() + 1080);
+    std::copy(description.afterTag.begin(), description.afterTag.end(), bytes.begin() + 1084);
 
     int patternCount = description.patternCount;
     if (patternCount < 0) {

@@ -24,9 +24,12 @@ struct CellInfo {
 
 struct ModDescription {
     std::string tag = "M.K.";  // the four bytes at offset 1080; empty for the old 15-sample layout
+    std::vector<std::uint8_t> afterTag;  // header bytes between the tag and the first pattern
     int channels = 4;          // cells per row in the pattern data
     std::string title = "velmora test";
     std::vector<SampleInfo> samples;  // samples 1, 2, ...; the rest have length 0
+    std::vector<std::string> sampleNames;  // names of samples 1, 2, ... (22 bytes at most); the
+                                           // rest are "sample N"
     std::uint8_t songLength = 1;      // stored as given
     std::uint8_t restart = 127;
     std::vector<std::uint8_t> order;  // song positions from 0; the rest of the table is 0
