@@ -442,11 +442,16 @@ TEST(WorldProgram, ALoopedDemoPlaysTwoPassesWithoutDropOrGap) {
 
     const RunResult heard = runCommand(VELMORA_PREVIEW_PROGRAM, {"looped.txt", "--passes", "2"}, "", "", directory);
     EXPECT_EQ(heard.status, 0);
+    // From start value 0, 1025 ticks; over every start the first turn waits 0 to 2 game
+    // ticks of 2 timer ticks for CurrentTick = 1 (mod 3), and every line still reaches the
+    // queue while the one before plays: 1025 to 1029 ticks, the same sound.
     EXPECT_EQ(heard.out,
               "Game speed 4: a game tick every 2 timer ticks.\n"
-              "Play time: 0:56.30 (1025 ticks)\n"
+              "Over the 100 start values of ZZT's tick counter:\n"
+              "Play time: 0:56.30\u20130:56.52 (1025\u20131029 ticks)\n"
               "#play lines: 52 played, 0 dropped\n"
               "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "Every start sounds the same (only the wait before the first note varies).\n"
               "The code loops (#restart): the preview plays 2 passes.\n");
 }
 
@@ -829,22 +834,30 @@ TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                                std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+    // A read-only world to add the music to and write back: refused before its backup is made.
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "game.zzt"}, "", "", directory).status, 0);
+    std::filesystem::permissions(directory + "/game.zzt", std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
     struct Case {
         const char *output;
         const char *cause;
+        std::vector<std::string> arguments;
     };
-    std::vector<Case> cases = {{"kept.zzt", "it is read-only"}};
+    std::vector<Case> cases = {{"kept.zzt", "it is read-only", {"code.txt", "-o", "kept.zzt"}},
+                               {"game.zzt", "it is read-only",
+                                {"code.txt", "--into", "game.zzt", "--board", "1", "-o", "game.zzt"}}};
 #ifdef _WIN32
     writeBytes("in-the-way/open.brd", {'o', 'l', 'd'});
     const std::string open = directory + "/open.brd";
     const HANDLE held = CreateFileA(open.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    cases.push_back({"open.brd", "it is in use by another program"});
+    cases.push_back({"open.brd", "it is in use by another program", {"code.txt", "-o", "open.brd"}});
 #endif
     for (const Case &c : cases) {
         const std::vector<std::string> before = filesIn(directory);
-        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", c.output}, "", "", directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, c.arguments, "", "", directory);
         EXPECT_EQ(run.status, 1) << c.output;
         EXPECT_EQ(run.out, std::string("ERROR: Could not write ") + c.output + ": " + c.cause + ".\n");
         EXPECT_EQ(filesIn(directory), before) << c.output;
@@ -855,6 +868,8 @@ TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
 #endif
     EXPECT_EQ(readFile(readOnly), "old");
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(directory + "/game.zzt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
