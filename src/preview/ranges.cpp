@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bitset>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -172,22 +173,25 @@ bool walkPhases(const std::string &code, std::uint64_t passes, std::uint16_t sta
 
 // Runs work(0) to work(count - 1), which must be independent of each other, on as many
 // threads at once as the machine has processors: the start values' passes are, and on long
-// code they take a while.
+// code they take a while. The calling thread takes its share, and all of it where no thread
+// can be started (a build without threads, such as WebAssembly without them).
 template <typename Work>
 void sideBySide(int count, const Work &work) {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    if (count <= 1 || processors == 1) {
-        for (int item = 0; item < count; ++item) work(item);
-        return;
-    }
     std::atomic<int> next{0};
-    std::vector<std::thread> workers;
-    for (unsigned worker = 0; worker < std::min(processors, unsigned(count)); ++worker) {
-        workers.emplace_back([&] {
-            for (int item = next++; item < count; item = next++) work(item);
-        });
+    const auto share = [&] {
+        for (int item = next++; item < count; item = next++) work(item);
+    };
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> helpers;
+    for (unsigned helper = 1; helper < std::min(processors, unsigned(std::max(count, 1))); ++helper) {
+        try {
+            helpers.emplace_back(share);
+        } catch (const std::system_error &) {
+            break;
+        }
     }
-    for (std::thread &worker : workers) worker.join();
+    share();
+    for (std::thread &helper : helpers) helper.join();
 }
 
 // lcm of the cycles the code can set and ZZT's default, or 0 when it grows past 420.
