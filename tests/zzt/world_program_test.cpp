@@ -1522,6 +1522,15 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
                      "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
                      "replacing it would change them all." + keep});
+    // A third object that shares the code, as ZZT stores it: bound to the highest earlier stat
+    // with that code, the twin (stat 2), which is itself bound to the guard.
+    fixture = rich;
+    FixtureStat third = withCode("");
+    third.codeLength = -2;
+    fixture.boards[1].object(23, 20, {36, 0x1C}, third);
+    cases.push_back({"code that two other objects run too", worldBytes(fixture), {"--board", "1", "--name", "guard", "--replace"},
+                     "Board 1 (\"Boss fight\") holds 3 objects that run the code of @guard (bound with #bind); "
+                     "replacing it would change them all." + keep});
 
     for (const Case &c : cases) {
         writeBytes("refusals/game.zzt", std::vector<std::uint8_t>(c.world.begin(), c.world.end()));
