@@ -27,6 +27,9 @@ printf '#play c\n#send loop\n' > "$dir/refused.txt"
 # Code that loops, for several passes, and code that cannot loop the same way every pass.
 printf '#cycle 4\n#play cdefgab+c\n/i\n#restart\n' > "$dir/looping.txt"
 printf '#play c\n/i\n#cycle 4\n#play d\n' > "$dir/unloopable.txt"
+# 1700 quarter notes, each with its own #play line and idle: too large for a board as it is.
+yes '#play qc
+/i' | head -n 3400 > "$dir/many.txt"
 # Worlds for velmora-world --into and --boards: one to add to, one that holds @music already,
 # one cut inside its second board, a saved game, and one to write over with its backup.
 "$world" "$dir/code.txt" -o "$dir/game.zzt" 2> /dev/null > /dev/null

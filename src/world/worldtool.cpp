@@ -10,6 +10,7 @@
 
 #include "failure.hpp"
 #include "outputfile.hpp"
+#include "world/compactcode.hpp"
 #include "world/intoworld.hpp"
 #include "world/musicloop.hpp"
 #include "zzt/oopreader.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 const char *const USAGE_TEXT =
     "velmora-world - Puts ZZT-OOP code into a ZZT world or board file\n"
-    "Usage: velmora-world code.txt -o FILE [--title TEXT] [--loop]\n"
+    "Usage: velmora-world code.txt -o FILE [--title TEXT] [--loop] [--compact]\n"
     "       velmora-world code.txt --into WORLD.zzt --board N|NAME -o FILE.zzt [options]\n"
     "       velmora-world --boards WORLD.zzt [--name NAME]\n"
     "The code is ZZT-OOP text, as velmora -o writes it; - reads standard input.\n"
@@ -44,6 +45,7 @@ const char *const USAGE_TEXT =
     "                  keeping its tile, colour, character and cycle.\n"
     "  --loop          Make the music repeat for as long as the board is active,\n"
     "                  with no gap at game speed 4.\n"
+    "  --compact       Rewrite the code into fewer bytes that ZZT plays the same.\n"
     "  --boards WORLD  List the world's boards: bytes and stats used, and whether\n"
     "                  each holds an object of the name.\n"
     "  --help          Print this page.\n";
@@ -83,7 +85,9 @@ struct RunState {
     std::vector<std::string> lines;
     std::string code;  // the lines as an object stores them
     std::string title;
-    std::string looped;  // what --loop did, as the report says it
+    std::string given;      // the code as read, as stored
+    std::string looped;     // what --loop did, as the report says it
+    std::string compacted;  // what --compact did, as the report says it
     zzt::Board board;
     std::vector<std::uint8_t> bytes;
     OutputFile output;
@@ -134,13 +138,37 @@ void refuseUnreadablePlays(const std::string &code) {
     fail();
 }
 
-void refuseOversizedBoard(const zzt::Board &board) {
-    const std::size_t size = zzt::recordSize(board);
+// The bytes that --compact would take off the code, with --loop if it is given; 0 when it is
+// given already, takes nothing off or refuses the code.
+std::size_t compactSaving(const RunState &run) {
+    if (run.settings.compact) return 0;
+    const CompactedCode compacted = compactCode(run.given, run.settings.loop);
+    if (!compacted.made) return 0;
+    std::string after = compacted.code;
+    if (run.settings.loop) {
+        const LoopedCode looped = loopCode(after);
+        if (!looped.made) return 0;
+        after = looped.code;
+    }
+    return after.size() < run.code.size() ? run.code.size() - after.size() : 0;
+}
+
+// The advice that ends the refusal of a board too large, when --compact makes it fit.
+std::string compactAdvice(const RunState &run, std::size_t size) {
+    const std::size_t saving = compactSaving(run);
+    if (saving == 0 || size - saving > zzt::BOARD_LIMIT) return "";
+    return " With --compact the code takes " + std::to_string(saving) + " bytes fewer and the board " +
+           std::to_string(size - saving) + ": it fits.";
+}
+
+void refuseOversizedBoard(const RunState &run) {
+    const std::size_t size = zzt::recordSize(run.board);
     if (size > zzt::BOARD_LIMIT) {
         failureMessage = "The board would be " + std::to_string(size) + " bytes; ZZT holds at most " +
                          std::to_string(zzt::BOARD_LIMIT) +
                          " bytes of a board. Nothing was written: make the code shorter, for instance by "
-                         "converting with velmora --fast or one channel only.";
+                         "converting with velmora --fast or one channel only." +
+                         compactAdvice(run, size);
         fail();
     }
 }
@@ -207,6 +235,29 @@ void writeOutput(OutputFile &output, const std::string &path, const std::vector<
         failureMessage = std::string("Could not write the ") + what + " " + path + " (is the disk full?); nothing was written.";
         fail();
     }
+}
+
+// The code rewritten into fewer bytes, and in report the line that says how many.
+std::string compactedCode(const std::string &code, bool loop, std::string &report) {
+    std::string result;
+    {
+        // Freed before a failure ends the process.
+        CompactedCode compacted = compactCode(code, loop);
+        if (!compacted.made) {
+            failureMessage = compacted.refusal + " Nothing was written.";
+        } else {
+            const std::size_t before = code.size();
+            const std::size_t after = compacted.code.size();
+            report = after < before ? "Compact: the code takes " + std::to_string(after) + " bytes instead of " +
+                                          std::to_string(before) + ", " +
+                                          std::to_string((before - after) * 100 / before) +
+                                          " % fewer, and plays the same.\n"
+                                    : "Compact: nothing smaller plays the same; the code is kept as it was.\n";
+            result.swap(compacted.code);
+        }
+    }
+    if (!failureMessage.empty()) fail();
+    return result;
 }
 
 // The code made to loop, and in report the line that says how.
@@ -412,7 +463,8 @@ bool addToWorld(RunState &run) {
         failureMessage = "The music would make " + label + " " + std::to_string(size) + " bytes, " +
                          std::to_string(size - zzt::BOARD_LIMIT) + " more than the " + std::to_string(zzt::BOARD_LIMIT) +
                          " ZZT holds. Nothing was written: make the code shorter, for instance by converting with "
-                         "velmora --fast or one channel only, or put it on a board with more room.";
+                         "velmora --fast or one channel only, or put it on a board with more room." +
+                         compactAdvice(run, size);
         return false;
     }
 
@@ -459,7 +511,8 @@ void packNewFile(RunState &run) {
     bool titleCut = false;
     run.title = boardTitle(settings, titleCut);
     run.board = musicBoard(run.title, run.code);
-    refuseOversizedBoard(run.board);
+    // Text is no board: its size is only reported.
+    if (settings.kind != OutputKind::Code) refuseOversizedBoard(run);
 
     const bool world = settings.kind == OutputKind::World;
     const bool text = settings.kind == OutputKind::Code;
@@ -529,6 +582,11 @@ int runWorld(int argc, char **argv, RunState &run) {
     std::string().swap(run.text);
     run.code = zzt::storedCode(run.lines);
     refuseUnreadablePlays(run.code);
+    run.given = run.code;
+    if (settings.compact) {
+        run.lines = zzt::splitLines(compactedCode(run.code, settings.loop, run.compacted));
+        run.code = zzt::storedCode(run.lines);
+    }
     if (settings.loop) {
         run.lines = zzt::splitLines(loopedCode(run.code, run.looped));
         run.code = zzt::storedCode(run.lines);
@@ -538,7 +596,7 @@ int runWorld(int argc, char **argv, RunState &run) {
     } else {
         packNewFile(run);
     }
-    std::fputs(run.looped.c_str(), stdout);
+    std::fputs((run.compacted + run.looped).c_str(), stdout);
     return reported();
 }
 
@@ -581,9 +639,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         } else if (same(argument, "--replace")) {
             if (replaceGiven) return CommandLine::Malformed;
             replaceGiven = true;
-        } else if (same(argument, "--loop")) {
-            if (parsed.loop) return CommandLine::Malformed;
-            parsed.loop = true;
+        } else if (same(argument, "--loop") || same(argument, "--compact")) {
+            bool &flag = same(argument, "--loop") ? parsed.loop : parsed.compact;
+            if (flag) return CommandLine::Malformed;
+            flag = true;
         } else if (argument[0] == '-' && argument[1] != '\0') {
             return CommandLine::Malformed;  // an unknown option
         } else {
@@ -598,7 +657,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
     const bool intoOnly = parsed.boardGiven || parsed.atGiven || replaceGiven;
     if (boardsGiven) {
         // Only the world and the name to look for.
-        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly || parsed.loop) {
+        if (intoGiven || inputGiven || outputGiven || parsed.titleGiven || intoOnly || parsed.loop || parsed.compact) {
             return CommandLine::Malformed;
         }
         parsed.task = Task::Boards;

@@ -34,13 +34,14 @@ struct Settings {
     std::string objectName = "music";  // --name
     bool replace = false;
     bool loop = false;   // --loop: the code repeats for as long as the board is active
+    bool compact = false;  // --compact: the code rewritten into fewer bytes that play the same
 };
 
 enum class CommandLine { Run, Help, Malformed };
 
 // Checks the whole command line without touching any file. One of:
-//   input -o FILE.zzt|FILE.brd|FILE.txt [--title TEXT] [--loop]
-//   input --into WORLD.zzt -o FILE.zzt [--board N|NAME] [--at X,Y] [--name NAME] [--replace] [--loop]
+//   input -o FILE.zzt|FILE.brd|FILE.txt [--title TEXT] [--loop] [--compact]
+//   input --into WORLD.zzt -o FILE.zzt [--board N|NAME] [--at X,Y] [--name NAME] [--replace] [--loop] [--compact]
 //   --boards WORLD.zzt [--name NAME]
 // with -o's name ending in .zzt, .brd or .txt in any case, each option at most once, --at naming a
 // tile (1..60, 1..25) and --name a name of letters, digits and "_". The word after an option

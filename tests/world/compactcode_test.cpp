@@ -1,0 +1,172 @@
+// --compact: small codes reasoned out, the refusals, and velmora's own code from the demo and
+// the generated modules, played by velmora-preview before and after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compositions.hpp"
+#include "support.hpp"
+#include "world/compactcode.hpp"
+
+namespace {
+
+TEST(CompactCode, ShortCodeBecomesFullLinesInFewTurns) {
+    const struct {
+        const char *name;
+        const char *code;
+        const char *compacted;
+    } cases[] = {
+        // Sixteen quarter notes, 32 bytes of events, fit the queue at once: one turn queues
+        // them all, so no idle and no #cycle is needed. The second line's c is back in octave
+        // 3 after the first line's +c: "-c"; q is still in effect.
+        {"one turn", "#cycle 4\r#play qcdefgab+c\r/i/i/i/i/i/i/i/i\r#play qcdefgab+c\r",
+         "#play qcdefgab+c-cdefgab+c\r"},
+        // The name line stays first; an #end at the end goes, the object halts all the same.
+        {"named", "@tune\r#cycle 4\r#play qc\r/i\r#play qd\r#end\r", "@tune\r#play qcd\r"},
+        // Lengths are spelled from the duration in effect: i. is 6 ticks, one more "." makes
+        // the 9 of i.. for the d, and q3 (8 div 3 = 2 ticks) is s, one character.
+        {"durations", "#play i.c\r#play i..d\r#play q3e\r", "#play i.c.dse\r"},
+        // Nothing shorter plays the same: kept as it is.
+        {"kept", "#play c\r", "#play c\r"},
+    };
+    for (const auto &c : cases) {
+        const world::CompactedCode compacted = world::compactCode(c.code, false);
+        ASSERT_TRUE(compacted.made) << c.name << ": " << compacted.refusal;
+        EXPECT_EQ(compacted.code, c.compacted) << c.name;
+    }
+}
+
+TEST(CompactCode, CodeItCannotKeepIsRefused) {
+    const struct {
+        const char *code;
+        const char *refusal;
+    } cases[] = {
+        {"#play c\r:touch\r#play d\r",
+         "--compact cannot keep line 2, a label: other objects can send the object there, and the rewrite moves "
+         "every line."},
+        {"'the tune\r#play c\r",
+         "--compact cannot keep line 1, a comment: #restore in another object turns it into a label, and the "
+         "rewrite moves every line."},
+        {"#play c\r/i\r#restart\r",
+         "--compact cannot rewrite code that loops (#restart): give --loop instead, which loops the compacted code."},
+        {"#play c\r#give gems 1\r",
+         "--compact needs code that velmora-preview can play, and line 2 is a command the preview does not run (it "
+         "runs #cycle, #play, #end and #restart)."},
+    };
+    for (const auto &c : cases) {
+        const world::CompactedCode compacted = world::compactCode(c.code, false);
+        EXPECT_FALSE(compacted.made) << c.code;
+        EXPECT_EQ(compacted.refusal, c.refusal) << c.code;
+    }
+}
+
+// One row of velmora-preview --speeds: the dropped lines and the gaps, read from the right,
+// where the gap time ("0:00.00 (0)") takes the last two words.
+struct Outcome {
+    int dropped, gaps;
+};
+
+std::vector<Outcome> speedsTable(const std::string &out) {
+    std::vector<Outcome> rows;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line) && line.rfind("The code", 0) != 0) {
+        std::istringstream words(line);
+        std::vector<std::string> word;
+        for (std::string w; words >> w;) word.push_back(w);
+        if (word.size() < 6) return {};
+        rows.push_back({std::stoi(word[word.size() - 4]), std::stoi(word[word.size() - 3])});
+    }
+    return rows;
+}
+
+// velmora's code of the demo and of the generated module of ordinary size, one and two
+// channels, at normal speed and --slow: the compacted code is smaller, its lines fit ZZT's
+// editor, its WAV at speed 4 is the original's byte for byte, and at every speed it drops no
+// more lines and leaves no more gaps. With one channel most of the code is idle moves, which
+// the rewrite all but removes: a third fewer bytes at least.
+TEST(CompactCode, VelmorasCodeKeepsItsWavInFewerBytes) {
+    const struct {
+        const char *name;
+        ModDescription module;
+        std::vector<std::string> options;
+        bool oneChannel;
+        bool wav;  // the longest are compared by their tables only
+    } cases[] = {
+        {"demo-1", demoModule(), {"-c", "1"}, true, true},
+        {"demo-2", demoModule(), {"-c", "1", "-c", "2"}, false, true},
+        {"demo-1-slow", demoModule(), {"-c", "1", "--slow"}, true, true},
+        {"demo-2-slow", demoModule(), {"-c", "1", "-c", "2", "--slow"}, false, true},
+        {"typical-1", typicalModule(), {"-c", "1"}, true, true},
+        {"typical-2", typicalModule(), {"-c", "1", "-c", "2"}, false, true},
+        {"typical-1-slow", typicalModule(), {"-c", "1", "--slow"}, true, false},
+        {"typical-2-slow", typicalModule(), {"-c", "1", "-c", "2", "--slow"}, false, false},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.name;
+        std::vector<std::string> convert = {writeModule(name + ".mod", c.module)};
+        convert.insert(convert.end(), c.options.begin(), c.options.end());
+        const std::string given = tempPath(name + ".txt");
+        convert.insert(convert.end(), {"-o", given});
+        ASSERT_EQ(runProgram(convert).status, 0) << name;
+        const std::string compact = tempPath(name + "-compact.txt");
+        const RunResult world = runCommand(VELMORA_WORLD_PROGRAM, {given, "--compact", "-o", compact});
+        ASSERT_EQ(world.status, 0) << name << ": " << world.out;
+
+        const std::string before = readTextOutput(given);
+        const std::string after = readTextOutput(compact);
+        EXPECT_LT(after.size(), before.size()) << name;
+        if (c.oneChannel) {
+            EXPECT_LE(3 * after.size(), 2 * before.size()) << name << ": " << before.size() << " -> " << after.size();
+        }
+        std::istringstream lines(after);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 42u) << name << ": " << line;
+
+        if (c.wav) {
+            ASSERT_EQ(runCommand(VELMORA_PREVIEW_PROGRAM, {given, "-o", tempPath(name + ".wav")}).status, 0);
+            ASSERT_EQ(runCommand(VELMORA_PREVIEW_PROGRAM, {compact, "-o", tempPath(name + "-compact.wav")}).status, 0);
+            EXPECT_TRUE(readFile(tempPath(name + ".wav")) == readFile(tempPath(name + "-compact.wav")))
+                << name << ": the WAV files differ";
+        }
+        const std::vector<Outcome> was = speedsTable(runCommand(VELMORA_PREVIEW_PROGRAM, {given, "--speeds"}).out);
+        const std::vector<Outcome> is = speedsTable(runCommand(VELMORA_PREVIEW_PROGRAM, {compact, "--speeds"}).out);
+        ASSERT_EQ(was.size(), 8u) << name;
+        ASSERT_EQ(is.size(), 8u) << name;
+        for (std::size_t speed = 0; speed < 8; ++speed) {
+            EXPECT_LE(is[speed].dropped, was[speed].dropped) << name << " at speed " << speed + 1;
+            EXPECT_LE(is[speed].gaps, was[speed].gaps) << name << " at speed " << speed + 1;
+        }
+    }
+}
+
+// The report, and the refusal of a board too large that says --compact makes it fit: 1700
+// quarter notes of one #play line and one idle each, 12 bytes a pair, 20,400 bytes of code in
+// all, which --compact puts into a few dozen full lines.
+TEST(CompactCode, TheProgramSaysWhatItSavedAndSuggestsItWhereItFits) {
+    std::string text = "#cycle 4\n";
+    for (int k = 0; k < 1700; ++k) text += "#play qc\n/i\n";
+    const std::string code = tempPath("many.txt");
+    writeBytes("many.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const std::string output = tempPath("many.zzt");
+    const RunResult refused = runCommand(VELMORA_WORLD_PROGRAM, {code, "-o", output});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("Nothing was written: make the code shorter, for instance by converting with velmora "
+                               "--fast or one channel only. With --compact the code takes "),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find(" bytes fewer and the board "), std::string::npos) << refused.out;
+    EXPECT_FALSE(fileExists(output));
+
+    const RunResult compacted = runCommand(VELMORA_WORLD_PROGRAM, {code, "--compact", "-o", output});
+    EXPECT_EQ(compacted.status, 0) << compacted.out;
+    // 9 + 1700 * 12 bytes as stored.
+    EXPECT_NE(compacted.out.find("\nCompact: the code takes "), std::string::npos) << compacted.out;
+    EXPECT_NE(compacted.out.find(" bytes instead of 20409, "), std::string::npos) << compacted.out;
+    EXPECT_TRUE(fileExists(output));
+}
+
+}  // namespace
