@@ -5,8 +5,10 @@
 'use strict';
 
 const MODULE_FILE = 'song.mod';
+const SURVEY_ROLL_FILE = 'channels.png';
 const CODE_FILE = 'song.txt';
 const WAV_FILE = 'song.wav';
+const PLAY_ROLL_FILE = 'song.png';
 const WORLD_FILE = 'SONG.ZZT';
 const BOARD_FILE = 'SONG.BRD';
 
@@ -72,14 +74,17 @@ function showRun(console_, run) {
 // --- Actions ---------------------------------------------------------------------------------
 
 let busy = false;
-let moduleBytes = null;  // the module, once one was dropped
-let codeBytes = null;    // velmora's code from the last conversion that worked
+let finishedActions = 0;  // shown on the status bar's data-finished, for whoever waits on it
+let moduleBytes = null;   // the module whose survey worked last
+let codeBytes = null;     // velmora's code from the last conversion that worked
+let world = null;         // { name, bytes }: the world whose boards were listed last
 
 function updateButtons() {
   $('convert-button').disabled = busy || moduleBytes === null;
   $('play-button').disabled = busy || codeBytes === null;
   $('world-button').disabled = busy || codeBytes === null;
   $('board-button').disabled = busy || codeBytes === null;
+  $('into-button').disabled = busy || codeBytes === null || world === null;
 }
 
 // Runs steps, each a function giving the run it made (or null to stop there), with the progress
@@ -114,6 +119,7 @@ async function action(steps) {
     clearInterval(timer);
     status.hidden = true;
     busy = false;
+    status.dataset.finished = ++finishedActions;
     updateButtons();
   }
 }
@@ -127,15 +133,56 @@ function setDownload(anchor, bytes, type) {
   anchor.href = URL.createObjectURL(new Blob([bytes], { type }));
 }
 
+function setPicture(image, bytes) {
+  if (image.src) URL.revokeObjectURL(image.src);
+  image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+}
+
+function offerDownload(name, bytes) {
+  const anchor = document.createElement('a');
+  anchor.download = name;
+  setDownload(anchor, bytes, 'application/octet-stream');
+  anchor.click();
+  setTimeout(() => URL.revokeObjectURL(anchor.href), 60000);
+}
+
+// A dropped module is surveyed; only a module the survey could read replaces the one before.
 async function loadModule(file) {
   if (busy || !file) return;
-  moduleBytes = new Uint8Array(await file.arrayBuffer());
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const runs = await action([() => ['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
+  if (runs === null) return;
+  const [survey] = runs;
+  moduleBytes = bytes;
   codeBytes = null;
-  $('module-name').textContent = file.name + ' (' + moduleBytes.length.toLocaleString('en') + ' bytes) is ' + MODULE_FILE + ' below.';
+  $('module-name').textContent = file.name + ' (' + bytes.length.toLocaleString('en') + ' bytes) is ' + MODULE_FILE + ' below.';
   $('title').value = file.name.replace(/\.[^.]*$/, '');
-  $('failure').hidden = true;
-  hideResults('convert-result', 'play-result', 'world-result');
+  showRun($('survey-console'), survey);
+  setPicture($('survey-roll'), survey.files[SURVEY_ROLL_FILE]);
+  $('survey-result').hidden = false;
+  hideResults('convert-result', 'play-result', 'world-result', 'into-console');
   updateButtons();
+}
+
+// A dropped world is listed; only a world velmora-world could read replaces the one before.
+async function loadWorld(file) {
+  if (busy || !file) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const runs = await action([() => ['velmora-world', ['--boards', file.name], { [file.name]: bytes }]]);
+  if (runs === null) return;
+  world = { name: file.name, bytes };
+  showRun($('boards-console'), runs[0]);
+  $('boards-result').hidden = false;
+  hideResults('into-console');
+  updateButtons();
+}
+
+// The options of every ZZT file the page makes.
+function worldOptions() {
+  const options = [];
+  if ($('loop').checked) options.push('--loop');
+  if ($('compact').checked) options.push('--compact');
+  return options;
 }
 
 async function convert() {
@@ -155,41 +202,66 @@ async function convert() {
   $('code').textContent = text(codeBytes);
   setDownload($('code-download'), codeBytes, 'text/plain');
   $('convert-result').hidden = false;
-  hideResults('play-result', 'world-result');
+  hideResults('play-result', 'world-result', 'into-console');
   updateButtons();
 }
 
+// Two actions: the sound first, so that it plays as soon as it can, then the roll of what ZZT
+// plays and the table of every speed, which take longer to make.
 async function play() {
   const code = { [CODE_FILE]: codeBytes };
-  const runs = await action([
-    () => ['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', $('game-speed').value], code],
-    () => ['velmora-preview', [CODE_FILE, '--speeds'], code],
-  ]);
-  if (runs === null) return;
-  const [render, speeds] = runs;
+  const speed = $('game-speed').value;
+  const sound = await action([() => ['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', speed], code]]);
+  if (sound === null) return;
+  const [render] = sound;
   showRun($('play-console'), render);
-  showRun($('speeds-console'), speeds);
   const audio = $('audio');
   if (audio.src) URL.revokeObjectURL(audio.src);
   audio.src = URL.createObjectURL(new Blob([render.files[WAV_FILE]], { type: 'audio/wav' }));
+  hideResults('play-details');
   $('play-result').hidden = false;
   audio.play().catch(() => {});  // the browser may want a press of the player's own button
+
+  const details = await action([
+    () => ['velmora-preview', [CODE_FILE, '--roll', PLAY_ROLL_FILE, '--speed', speed], code],
+    () => ['velmora-preview', [CODE_FILE, '--speeds'], code],
+  ]);
+  if (details === null) return;
+  const [roll, speeds] = details;
+  showRun($('roll-console'), roll);
+  setPicture($('play-roll'), roll.files[PLAY_ROLL_FILE]);
+  showRun($('speeds-console'), speeds);
+  $('play-details').hidden = false;
 }
 
 async function makeWorld(output) {
   const args = [CODE_FILE, '-o', output];
   const title = $('title').value;
   if (title !== '') args.push('--title', title);
+  args.push(...worldOptions());
   const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes }]]);
   if (runs === null) return;
   const [run] = runs;
   showRun($('world-console'), run);
   $('world-result').hidden = false;
-  const anchor = document.createElement('a');
-  anchor.download = output;
-  setDownload(anchor, run.files[output], 'application/octet-stream');
-  anchor.click();
-  setTimeout(() => URL.revokeObjectURL(anchor.href), 60000);
+  offerDownload(output, run.files[output]);
+}
+
+// The music as one more object of a board of the dropped world, written under the world's own
+// name (velmora-world keeps the world as it was as NAME.BAK, which the page leaves out: the
+// user has it).
+async function addToWorld() {
+  const args = [CODE_FILE, '--into', world.name, '--board', $('board').value, '-o', world.name];
+  const name = $('object-name').value;
+  if (name !== '') args.push('--name', name);
+  if ($('replace').checked) args.push('--replace');
+  args.push(...worldOptions());
+  const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes, [world.name]: world.bytes }]]);
+  if (runs === null) return;
+  const [run] = runs;
+  showRun($('into-console'), run);
+  $('into-console').hidden = false;
+  offerDownload(world.name, run.files[world.name]);
 }
 
 // --- Wiring ----------------------------------------------------------------------------------
@@ -216,6 +288,22 @@ function main() {
     loadModule(event.dataTransfer.files[0]);
   });
   $('module-file').addEventListener('change', event => loadModule(event.target.files[0]));
+  const worldDrop = $('world-drop');
+  worldDrop.addEventListener('dragover', event => {
+    event.preventDefault();
+    worldDrop.classList.add('over');
+  });
+  worldDrop.addEventListener('dragleave', () => worldDrop.classList.remove('over'));
+  worldDrop.addEventListener('drop', event => {
+    event.preventDefault();
+    worldDrop.classList.remove('over');
+    loadWorld(event.dataTransfer.files[0]);
+  });
+  $('world-file').addEventListener('change', event => loadWorld(event.target.files[0]));
+  $('into-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) addToWorld();
+  });
   $('convert-form').addEventListener('submit', event => {
     event.preventDefault();
     if (!busy) convert();

@@ -8,7 +8,7 @@
 //   { id, status, printed: [{ stream: 'stdout' | 'stderr', bytes }], files: { name: bytes } }
 // status is the exit status (null when the module stopped without one, with the reason in
 // crash); printed is standard output and standard error in the order they were written; files
-// are the files the program left in its folder, other than those it was given.
+// are the files the program left in its folder that it was not given as they are.
 'use strict';
 
 const FOLDER = '/work';
@@ -33,6 +33,12 @@ function factoryOf(program) {
   const name = program.replace(/-/g, '_');
   if (typeof self[name] !== 'function') importScripts(program + '.js');
   return self[name];
+}
+
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 function describe(thrown) {
@@ -88,8 +94,9 @@ async function run(request) {
 
   const files = {};
   for (const name of fs.readdir(FOLDER)) {
-    if (name === '.' || name === '..' || name in request.files) continue;
-    if (fs.isFile(fs.stat(FOLDER + '/' + name).mode)) files[name] = fs.readFile(FOLDER + '/' + name);
+    if (name === '.' || name === '..' || !fs.isFile(fs.stat(FOLDER + '/' + name).mode)) continue;
+    const bytes = fs.readFile(FOLDER + '/' + name);
+    if (!(name in request.files) || !sameBytes(bytes, request.files[name])) files[name] = bytes;
   }
   const answer = {
     id: request.id,

@@ -118,6 +118,15 @@ async function openPage() {
   return page;
 }
 
+// Does what starts actions of the page (a drop, a press) and waits until that many have ended,
+// as the status bar's count of finished actions tells.
+async function act(page, start, actions = 1) {
+  const before = Number(await page.$eval('#status', element => element.dataset.finished || '0'));
+  await start();
+  await page.waitForFunction(after => Number(document.getElementById('status').dataset.finished || '0') >= after,
+                             before + actions, { polling: 100, timeout: 300000 });
+}
+
 // Drops the file on a drop zone as a user's drag and drop does.
 async function dropFile(page, selector, name, bytes) {
   const transfer = await page.evaluateHandle(({ name, encoded }) => {
@@ -126,20 +135,29 @@ async function dropFile(page, selector, name, bytes) {
     files.items.add(new File([data], name));
     return files;
   }, { name, encoded: bytes.toString('base64') });
-  await page.dispatchEvent(selector, 'drop', { dataTransfer: transfer });
-  await page.waitForFunction(name => document.getElementById('module-name').textContent.startsWith(name + ' '), name, { polling: 100 });
+  await act(page, () => page.dispatchEvent(selector, 'drop', { dataTransfer: transfer }));
 }
 
-// Presses a button and waits until the runs it started have ended.
-async function press(page, selector) {
-  await page.click(selector);
-  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100, timeout: 300000 });
-}
+const press = (page, selector, actions = 1) => act(page, () => page.click(selector), actions);
+
+// Play makes two actions: the sound, then the roll and the table of every speed.
+const pressPlay = page => press(page, '#play-button', 2);
 
 async function pressForDownload(page, selector) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
-  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100 });
+  let download;
+  await act(page, async () => {
+    [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  });
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+// The SHA-256 of the picture an image on the page shows.
+function pictureSha256(page, selector) {
+  return page.$eval(selector, async image => {
+    const bytes = await (await fetch(image.src)).arrayBuffer();
+    return Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                      byte => byte.toString(16).padStart(2, '0')).join('');
+  });
 }
 
 // What a console on the page shows: the command line, standard output and standard error as
@@ -194,13 +212,47 @@ async function assertPlaying(page) {
 
 // --- The cases ---------------------------------------------------------------------------------
 
-test('demo module: conversion, playback and both ZZT files equal the native programs\' output', { timeout: 600000 }, async () => {
+// The survey of the module just dropped, as the page shows it, against velmora-survey's.
+async function assertSurvey(page, folder) {
+  const surveyed = runNative(folder, 'velmora-survey', ['song.mod', '--roll', 'channels.png']);
+  assert.equal(surveyed.status, 0);
+  assertConsole(await consoleOf(page, '#survey-console'), 'velmora-survey song.mod --roll channels.png', surveyed);
+  assert.equal(await pictureSha256(page, '#survey-roll'), sha256(fs.readFileSync(path.join(folder, 'channels.png'))));
+}
+
+// Play at a game speed, checked against velmora-preview's WAV, summary, roll and table; the
+// WAV's samples also as Chromium decodes them when decodeSamples.
+async function assertPlay(page, folder, speed, decodeSamples) {
+  await page.selectOption('#game-speed', speed);
+  await pressPlay(page);
+  await assertPlaying(page);
+  const args = ['song.txt', '-o', 'song.wav', '--speed', speed];
+  const rendered = runNative(folder, 'velmora-preview', args);
+  const rollArgs = ['song.txt', '--roll', 'song.png', '--speed', speed];
+  const rolled = runNative(folder, 'velmora-preview', rollArgs);
+  const speeds = runNative(folder, 'velmora-preview', ['song.txt', '--speeds']);
+  assert.equal(rendered.status, 0);
+  assertConsole(await consoleOf(page, '#play-console'), 'velmora-preview ' + args.join(' '), rendered);
+  assertConsole(await consoleOf(page, '#roll-console'), 'velmora-preview ' + rollArgs.join(' '), rolled);
+  assertConsole(await consoleOf(page, '#speeds-console'), 'velmora-preview song.txt --speeds', speeds);
+  assert.equal(await pictureSha256(page, '#play-roll'), sha256(fs.readFileSync(path.join(folder, 'song.png'))));
+  const wav = fs.readFileSync(path.join(folder, 'song.wav'));
+  const expected = { length: wav.length, sha256: sha256(wav) };
+  if (decodeSamples) {
+    const samples = wavSamples(wav);
+    Object.assign(expected, { rate: 44100, samples: samples.length / 2, samplesSha256: sha256(samples) });
+  }
+  assert.deepEqual(await playedAudio(page, decodeSamples), expected);
+}
+
+test('demo module: survey, conversion, playback, both ZZT files and a board of a world equal the native programs\' output', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
   const page = await openPage();
 
   await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await assertSurvey(page, folder);
   assert.equal(await page.inputValue('#title'), 'demo');
 
   // The two channels, each row twice as long.
@@ -216,34 +268,43 @@ test('demo module: conversion, playback and both ZZT files equal the native prog
   assert.equal(codeDownload.suggestedFilename(), 'song.txt');
   assert.ok(fs.readFileSync(await codeDownload.path()).equals(code), 'the downloaded song.txt differs from velmora\'s');
 
-  // At game speed 6, where the code plays with gaps: the WAV and the summary of that speed.
-  await page.selectOption('#game-speed', '6');
-  await press(page, '#play-button');
-  await assertPlaying(page);
-  const rendered = runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '6']);
-  const speeds = runNative(folder, 'velmora-preview', ['song.txt', '--speeds']);
-  assert.equal(rendered.status, 0);
-  assertConsole(await consoleOf(page, '#play-console'), 'velmora-preview song.txt -o song.wav --speed 6', rendered);
-  assertConsole(await consoleOf(page, '#speeds-console'), 'velmora-preview song.txt --speeds', speeds);
-  const wav = fs.readFileSync(path.join(folder, 'song.wav'));
-  const samples = wavSamples(wav);
-  const played = await playedAudio(page, true);
-  assert.deepEqual(played, {
-    length: wav.length, sha256: sha256(wav),
-    rate: 44100, samples: samples.length / 2, samplesSha256: sha256(samples),
-  });
-
+  // At game speed 6, where the code plays with gaps.
+  await assertPlay(page, folder, '6', true);
   if (process.env.VELMORA_SCREENSHOT) await page.screenshot({ path: process.env.VELMORA_SCREENSHOT, fullPage: true });
 
-  // The world and the board, titled after the dropped file.
-  for (const output of ['SONG.ZZT', 'SONG.BRD']) {
-    const download = await pressForDownload(page, output === 'SONG.ZZT' ? '#world-button' : '#board-button');
-    const made = runNative(folder, 'velmora-world', ['song.txt', '-o', output, '--title', 'demo']);
-    assert.equal(made.status, 0);
+  // The world as it stands, and the board repeating and compacted; both titled after the file.
+  const made = [['SONG.ZZT', '#world-button', []], ['SONG.BRD', '#board-button', ['--loop', '--compact']]];
+  for (const [output, button, options] of made) {
+    await page.setChecked('#loop', options.includes('--loop'));
+    await page.setChecked('#compact', options.includes('--compact'));
+    const download = await pressForDownload(page, button);
+    const args = ['song.txt', '-o', output, '--title', 'demo', ...options];
+    const native = runNative(folder, 'velmora-world', args);
+    assert.equal(native.status, 0);
     assert.equal(download.name, output);
     assert.ok(download.bytes.equals(fs.readFileSync(path.join(folder, output))), output + ' differs from velmora-world\'s');
-    assertConsole(await consoleOf(page, '#world-console'), 'velmora-world song.txt -o ' + output + ' --title demo', made);
+    assertConsole(await consoleOf(page, '#world-console'), 'velmora-world ' + args.join(' '), native);
   }
+
+  // A world of the user's own (one velmora-world made, with two boards): its boards listed,
+  // then the music added to board 1 as an object named tune, repeating.
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'TOWN.ZZT', '--title', 'town']).status, 0);
+  const town = fs.readFileSync(path.join(folder, 'TOWN.ZZT'));
+  await dropFile(page, '#world-drop', 'TOWN.ZZT', town);
+  assertConsole(await consoleOf(page, '#boards-console'), 'velmora-world --boards TOWN.ZZT',
+                runNative(folder, 'velmora-world', ['--boards', 'TOWN.ZZT']));
+  await page.fill('#board', '1');
+  await page.fill('#object-name', 'tune');
+  await page.setChecked('#loop', true);
+  await page.setChecked('#compact', false);
+  const added = await pressForDownload(page, '#into-button');
+  const intoArgs = ['song.txt', '--into', 'TOWN.ZZT', '--board', '1', '-o', 'TOWN.ZZT', '--name', 'tune', '--loop'];
+  const into = runNative(folder, 'velmora-world', intoArgs);
+  assert.equal(into.status, 0);
+  assert.equal(added.name, 'TOWN.ZZT');
+  assert.ok(added.bytes.equals(fs.readFileSync(path.join(folder, 'TOWN.ZZT'))), 'the world with the music differs from velmora-world\'s');
+  assert.ok(!added.bytes.equals(town), 'the world came back unchanged');
+  assertConsole(await consoleOf(page, '#into-console'), 'velmora-world ' + intoArgs.join(' '), into);
   page.checkClean();
 });
 
@@ -253,45 +314,32 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   const largest = fs.readFileSync(path.join(folder, 'song.mod'));
   const page = await openPage();
 
-  // The last and the first channel, rows as written.
-  const chosen = { name: 'largest.mod', mimeType: 'audio/x-mod', buffer: largest };
-  await page.setInputFiles('#module-file', chosen);
-  await setConversion(page, '32', '1', '');
-  await press(page, '#convert-button');
-  let convertArgs = ['song.mod', '-c', '32', '-c', '1', '-o', 'song.txt'];
-  let converted = runNative(folder, 'velmora', convertArgs);
-  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + convertArgs.join(' '), converted);
-  assert.equal(await page.textContent('#code'), fs.readFileSync(path.join(folder, 'song.txt'), 'utf8'));
-
-  // The longest song the generated modules give: channels 1 and 2, each row twice as long,
-  // timed from the drop to the sound.
+  // Timed from the drop to the sound: the survey, then the longest song the generated modules
+  // give (channels 1 and 2, each row twice as long), then Play.
   const started = Date.now();
-  await page.setInputFiles('#module-file', []);
-  await page.setInputFiles('#module-file', chosen);
+  await act(page, () => page.setInputFiles('#module-file', { name: 'largest.mod', mimeType: 'audio/x-mod', buffer: largest }));
   await setConversion(page, '1', '2', '--slow');
   await press(page, '#convert-button');
-  convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
-  converted = runNative(folder, 'velmora', convertArgs);
-  assert.equal(converted.status, 0);
-  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + convertArgs.join(' '), converted);
-  const code = fs.readFileSync(path.join(folder, 'song.txt'), 'utf8');
-  assert.equal(await page.textContent('#code'), code);
-
   // While the preview renders, the page's own thread answers at once.
-  await page.click('#play-button');
-  const asked = Date.now();
-  assert.equal(await page.evaluate(() => document.getElementById('status').hidden), false);
-  assert.ok(Date.now() - asked < 1000, 'the page did not answer while the preview ran');
-  await page.waitForFunction(() => document.getElementById('status').hidden, null, { polling: 100, timeout: 300000 });
+  await act(page, async () => {
+    await page.click('#play-button');
+    const asked = Date.now();
+    assert.equal(await page.evaluate(() => document.getElementById('status').hidden), false);
+    assert.ok(Date.now() - asked < 1000, 'the page did not answer while the preview ran');
+  });
   await assertPlaying(page);
   console.log('# from the drop of the largest module to its sound: ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
+  await page.waitForFunction(() => !document.getElementById('play-details').hidden, null, { polling: 100, timeout: 300000 });
 
-  const rendered = runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '4']);
-  const speeds = runNative(folder, 'velmora-preview', ['song.txt', '--speeds']);
-  assertConsole(await consoleOf(page, '#play-console'), 'velmora-preview song.txt -o song.wav --speed 4', rendered);
-  assertConsole(await consoleOf(page, '#speeds-console'), 'velmora-preview song.txt --speeds', speeds);
-  const wav = fs.readFileSync(path.join(folder, 'song.wav'));
-  assert.deepEqual(await playedAudio(page, false), { length: wav.length, sha256: sha256(wav) });
+  await assertSurvey(page, folder);
+  const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
+  const converted = runNative(folder, 'velmora', convertArgs);
+  assert.equal(converted.status, 0);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + convertArgs.join(' '), converted);
+  assert.equal(await page.textContent('#code'), fs.readFileSync(path.join(folder, 'song.txt'), 'utf8'));
+  const played = Date.now();
+  await assertPlay(page, folder, '4', false);
+  console.log('# Play of the largest module, the roll and the table of every speed included: ' + ((Date.now() - played) / 1000).toFixed(1) + ' s');
 
   // 62 kB of code cannot fit on a board: velmora-world's own message, no download, and the
   // conversion and the playback stay on the page as they were.
@@ -303,6 +351,14 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   assertConsole(await consoleOf(page, '#failure-console'), 'velmora-world song.txt -o SONG.ZZT --title largest', refused);
   assert.equal(await page.isVisible('#failure'), true);
   assert.equal(await page.$eval('main', element => element.innerHTML), before);
+
+  // The last and the first channel, rows as written: a conversion after a failure.
+  await setConversion(page, '32', '1', '');
+  await press(page, '#convert-button');
+  const again = ['song.mod', '-c', '32', '-c', '1', '-o', 'song.txt'];
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + again.join(' '), runNative(folder, 'velmora', again));
+  assert.equal(await page.textContent('#code'), fs.readFileSync(path.join(folder, 'song.txt'), 'utf8'));
+  assert.equal(await page.isVisible('#failure'), false);
   page.checkClean();
 });
 
@@ -310,35 +366,39 @@ test('errors: the program\'s own message, and the results of the last run that w
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  assert.equal(runNative(folder, 'velmora', ['song.mod', '-o', 'song.txt']).status, 0);
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'TOWN.ZZT']).status, 0);
   const page = await openPage();
   await dropFile(page, '#module-drop', 'demo.mod', demo);
   await press(page, '#convert-button');
-  await press(page, '#play-button');
+  await pressPlay(page);
+  await dropFile(page, '#world-drop', 'TOWN.ZZT', fs.readFileSync(path.join(folder, 'TOWN.ZZT')));
   const before = await page.$eval('main', element => element.innerHTML);
 
-  // A channel the module does not have is found once it is read; channel 0 is a malformed
-  // command line, answered with the usage text and exit status 2.
-  for (const channel of ['5', '0']) {
-    await setConversion(page, channel, '', '');
-    await press(page, '#convert-button');
-    const args = ['song.mod', '-c', channel, '-o', 'song.txt'];
-    const refused = runNative(folder, 'velmora', args);
-    assert.notEqual(refused.status, 0);
-    assertConsole(await consoleOf(page, '#failure-console'), 'velmora ' + args.join(' '), refused);
+  // Each refusal: the command line the page runs, and the page's action that runs it.
+  const notModule = Buffer.from('This is a text file, not a tracker module.\n');
+  fs.writeFileSync(path.join(folder, 'NOTES.ZZT'), notModule);
+  const refusals = [
+    // A channel the module does not have is found once the module is read.
+    ['velmora', ['song.mod', '-c', '5', '-o', 'song.txt'], () => setConversion(page, '5', '', '').then(() => press(page, '#convert-button'))],
+    // Channel 0 is a malformed command line: the usage text and exit status 2.
+    ['velmora', ['song.mod', '-c', '0', '-o', 'song.txt'], () => setConversion(page, '0', '', '').then(() => press(page, '#convert-button'))],
+    // A file too short for a module's header, dropped as the module.
+    ['velmora-survey', ['song.mod', '--roll', 'channels.png'], () => dropFile(page, '#module-drop', 'notes.txt', notModule), notModule],
+    // The same file dropped as a world.
+    ['velmora-world', ['--boards', 'NOTES.ZZT'], () => dropFile(page, '#world-drop', 'NOTES.ZZT', notModule)],
+    // A board the world does not have.
+    ['velmora-world', ['song.txt', '--into', 'TOWN.ZZT', '--board', '7', '-o', 'TOWN.ZZT'],
+     () => page.fill('#board', '7').then(() => press(page, '#into-button'))],
+  ];
+  for (const [program, args, refuse, module = demo] of refusals) {
+    await refuse();
+    fs.writeFileSync(path.join(folder, 'song.mod'), module);
+    const refused = runNative(folder, program, args);
+    assert.notEqual(refused.status, 0, program + ' ' + args.join(' ') + ' worked');
+    assertConsole(await consoleOf(page, '#failure-console'), program + ' ' + args.join(' '), refused);
     assert.equal(await page.isVisible('#failure'), true);
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
   }
-
-  // A file that is not a module: too short for a module's header.
-  const notModule = Buffer.from('This is a text file, not a tracker module.\n');
-  fs.writeFileSync(path.join(folder, 'song.mod'), notModule);
-  await dropFile(page, '#module-drop', 'notes.txt', notModule);
-  await setConversion(page, '1', '', '');
-  await press(page, '#convert-button');
-  const refused = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
-  assert.equal(refused.stdout.toString().split('\n').at(-2), 'ERROR: Unexpected end of file! File may not be a mod file.');
-  assertConsole(await consoleOf(page, '#failure-console'), 'velmora song.mod -c 1 -o song.txt', refused);
-  assert.equal(await page.isVisible('#code'), false);
-  assert.equal(await page.isEnabled('#play-button'), false);
   page.checkClean();
 });
