@@ -12,8 +12,6 @@ const char *const DEFAULT_OBJECT_NAME = "music";
 
 namespace {
 
-constexpr std::uint8_t SOLID_WALL = 21;
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool nameCharacter(char c) {
@@ -22,11 +20,11 @@ bool nameCharacter(char c) {
 
 bool onBoard(int x, int y) { return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT; }
 
-// Whether the player might pass over (x, y): anything but a wall or the edge of the board.
-bool open(const zzt::StoredBoard &board, int x, int y) {
+// Whether the player might get past (x, y): anything but a wall or the edge of the board.
+bool passable(const zzt::StoredBoard &board, int x, int y) {
     if (!onBoard(x, y)) return false;
     const std::uint8_t element = board.at(x, y).element;
-    return element != SOLID_WALL && element != zzt::NORMAL_WALL;
+    return element != zzt::SOLID_WALL && element != zzt::NORMAL_WALL;
 }
 
 std::string padLeft(const std::string &text, std::size_t width) {
@@ -44,11 +42,8 @@ std::string boardLabel(std::size_t number, const std::string &name) {
 }  // namespace
 
 bool validObjectName(const std::string &name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        if (!nameCharacter(upper(c)) || c == ':') return false;
-    }
-    return true;
+    // ZZT's word also takes ":", but "@a:b" reads like a label; a name has none.
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c != ':' && nameCharacter(upper(c)); });
 }
 
 std::string objectName(const std::string &code) {
@@ -91,7 +86,7 @@ bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
         for (int tx = 1; tx <= zzt::BOARD_WIDTH; ++tx) {
             if (!freeTile(board, tx, ty)) continue;
             std::array<bool, 8> isOpen{};
-            for (std::size_t k = 0; k < around.size(); ++k) isOpen[k] = open(board, tx + around[k][0], ty + around[k][1]);
+            for (std::size_t k = 0; k < around.size(); ++k) isOpen[k] = passable(board, tx + around[k][0], ty + around[k][1]);
             // Open orthogonal neighbours that the next one clockwise cannot be reached from
             // around the tile (through the diagonal between): each ends a group of them.
             int openSides = 0;

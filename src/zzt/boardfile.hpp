@@ -89,6 +89,7 @@ constexpr std::size_t MESSAGE_LIMIT = 58;
 // Element numbers.
 constexpr std::uint8_t EMPTY = 0;
 constexpr std::uint8_t PLAYER = 4;
+constexpr std::uint8_t SOLID_WALL = 21;
 constexpr std::uint8_t NORMAL_WALL = 22;
 constexpr std::uint8_t OBJECT = 36;
 constexpr std::uint8_t WHITE_TEXT = 53;  // white on black; the colour byte is the character
