@@ -58,7 +58,8 @@ const char *failed(const std::string &message) {
 // and NUL bytes visible.
 std::string shownLine(const std::string &line) {
     constexpr std::size_t shown = 60;
-    return zzt::visibleText(line.size() <= shown ? line : line.substr(0, shown)) + (line.size() <= shown ? "" : "...");
+    if (line.size() <= shown) return zzt::visibleText(line);
+    return zzt::visibleText(line.substr(0, shown)) + "...";
 }
 
 // ZZT plays a #play line only in part when its text is longer than it reads, and out of step

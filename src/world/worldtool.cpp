@@ -500,6 +500,8 @@ bool addToWorld(RunState &run) {
 
 void packIntoWorld(RunState &run) {
     if (!addToWorld(run)) fail();
+    // A world in the way is found before its backup is made.
+    refuseObstacle(run.settings.output);
     // The backup first: then whatever fails, the world is still there under one of the names.
     if (run.backupWanted) writeOutput(run.backup, run.backupPath, run.worldBytes, "backup");
     writeOutput(run.output, run.settings.output, run.bytes);

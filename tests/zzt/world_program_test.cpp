@@ -829,22 +829,30 @@ TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                                std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
+    // A read-only world to add the music to and write back: refused before its backup is made.
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "game.zzt"}, "", "", directory).status, 0);
+    std::filesystem::permissions(directory + "/game.zzt", std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
     struct Case {
         const char *output;
         const char *cause;
+        std::vector<std::string> arguments;
     };
-    std::vector<Case> cases = {{"kept.zzt", "it is read-only"}};
+    std::vector<Case> cases = {{"kept.zzt", "it is read-only", {"code.txt", "-o", "kept.zzt"}},
+                               {"game.zzt", "it is read-only",
+                                {"code.txt", "--into", "game.zzt", "--board", "1", "-o", "game.zzt"}}};
 #ifdef _WIN32
     writeBytes("in-the-way/open.brd", {'o', 'l', 'd'});
     const std::string open = directory + "/open.brd";
     const HANDLE held = CreateFileA(open.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    cases.push_back({"open.brd", "it is in use by another program"});
+    cases.push_back({"open.brd", "it is in use by another program", {"code.txt", "-o", "open.brd"}});
 #endif
     for (const Case &c : cases) {
         const std::vector<std::string> before = filesIn(directory);
-        const RunResult run = runCommand(WORLD_PROGRAM, {"code.txt", "-o", c.output}, "", "", directory);
+        const RunResult run = runCommand(WORLD_PROGRAM, c.arguments, "", "", directory);
         EXPECT_EQ(run.status, 1) << c.output;
         EXPECT_EQ(run.out, std::string("ERROR: Could not write ") + c.output + ": " + c.cause + ".\n");
         EXPECT_EQ(filesIn(directory), before) << c.output;
@@ -855,6 +863,8 @@ TEST(WorldProgram, AnOutputInTheWayIsNamedWithItsCause) {
 #endif
     EXPECT_EQ(readFile(readOnly), "old");
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::permissions(directory + "/game.zzt", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
