@@ -1,9 +1,11 @@
 #include "preview/program.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,7 +16,10 @@
 #endif
 
 #include "outputfile.hpp"
+#include "picture/image.hpp"
+#include "preview/ranges.hpp"
 #include "preview/render.hpp"
+#include "preview/roll.hpp"
 #include "preview/run.hpp"
 #include "preview/summary.hpp"
 #include "preview/wavfile.hpp"
@@ -36,14 +41,23 @@ const char *const USAGE_TEXT =
     "             standard error.\n"
     "  --speed N  Play at game speed N, 1 (fastest) to 8 (slowest). Without it, 4,\n"
     "             ZZT's own default.\n"
+    "  --roll FILE  Draw what ZZT plays as a piano roll into FILE, a PNG picture:\n"
+    "             notes, drums, dropped lines in red, gaps shaded.\n"
+    "  --start N  Play the WAV file and the roll from start value N, 0 to 99, of\n"
+    "             ZZT's tick counter (ZZT picks one at random). Without it, 0.\n"
     "  --speeds   Print the summary for every game speed, 1 to 8, as a table, and\n"
-    "             write no WAV file. Cannot be combined with -o or --speed.\n"
+    "             write no WAV file. Cannot be combined with -o, --roll, --speed or\n"
+    "             --start.\n"
     "  --passes N Play N passes (1 to 99) of code that loops (#restart), as ZZT\n"
     "             repeats it, into the summary and the WAV file. Without it, 1.\n"
     "  --help     Print this page.\n"
-    "Without -o or --speeds only the summary is printed.\n";
+    "Without -o, --roll or --speeds only the summary is printed. Its figures, and\n"
+    "those of the table, are ranges over all 100 start values.\n";
 
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
+
+// The largest roll drawn: 64 million pixels, 192 MB in memory, about 75 minutes of music.
+constexpr std::uint64_t ROLL_PIXEL_LIMIT = 64000000;
 
 // The message of a failed run, kept outside the run so that the run's memory is all freed
 // before error() ends the process.
@@ -114,6 +128,36 @@ public:
 
 bool toStandardOutput(const Settings &settings) { return settings.output != nullptr && same(settings.output, "-"); }
 
+// Writing over the code would destroy the author's only copy.
+bool isInput(const Settings &settings, const char *output) {
+    std::error_code ignored;
+    return !same(settings.input, "-") && std::filesystem::equivalent(settings.input, output, ignored);
+}
+
+// The size of the roll, known once the pass is played and before anything is written, so
+// that a roll that cannot be drawn leaves no WAV behind either.
+const char *checkRollSize(const Pass &pass) {
+    const RollLayout layout = rollLayout(pass);
+    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) <= ROLL_PIXEL_LIMIT) return nullptr;
+    return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
+                  std::to_string(layout.height) + " pixels, more than " + std::to_string(ROLL_PIXEL_LIMIT / 1000000) +
+                  " million).");
+}
+
+const char *writeRoll(const Settings &settings, const Pass &pass) {
+    OutputFile file;
+    if (!file.open(settings.roll)) return failed("Could not open file for output.");
+    const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
+    if (png.empty()) return failed("Could not write output.");
+    file.write(png.data(), png.size());
+    if (!file.commit()) {
+        if (const char *obstacle = obstacleFailure(settings.roll)) return obstacle;
+        return failed("Could not write output.");
+    }
+    return nullptr;
+}
+
+
 const char *writeWav(const Settings &settings, const Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (samples > WAV_SAMPLE_LIMIT) {
@@ -147,8 +191,8 @@ const char *writeWav(const Settings &settings, const Pass &pass) {
 }
 
 // Code that does not loop plays once in ZZT, whatever the command line asks.
-const char *refuseMorePasses(const Settings &settings, const Summary &summary) {
-    if (settings.passes == 1 || summary.loops) return nullptr;
+const char *refuseMorePasses(const Settings &settings, bool loops) {
+    if (settings.passes == 1 || loops) return nullptr;
     return failed("--passes " + std::to_string(settings.passes) +
                   " needs code that loops, and this code does not: it ends with #end or its last line. "
                   "velmora-world --loop writes code that loops.");
@@ -172,32 +216,47 @@ const char *runPreview(const Settings &settings) {
     }
     warnAboutCutPlayLines(code);
     // Known before the sound is rendered, which takes a while for a long tune.
-    if (settings.output != nullptr && !toStandardOutput(settings)) {
-        // Writing over the code would destroy the author's only copy.
-        std::error_code ignored;
-        if (!same(settings.input, "-") && std::filesystem::equivalent(settings.input, settings.output, ignored)) {
-            return failed("Output file is the input file.");
-        }
-        if (const char *obstacle = obstacleFailure(settings.output)) return obstacle;
+    for (const char *output : {toStandardOutput(settings) ? nullptr : settings.output, settings.roll}) {
+        if (output == nullptr) continue;
+        if (isInput(settings, output)) return failed("Output file is the input file.");
+        if (const char *obstacle = obstacleFailure(output)) return obstacle;
     }
 
     const auto passes = static_cast<std::uint64_t>(settings.passes);
     if (settings.allSpeeds) {
-        std::vector<Summary> summaries;
+        // Speeds whose game ticks take the same fixed number of timer ticks, at every phase of
+        // the DOS clock (all but 3), play alike: each such group is played once.
+        std::vector<Ranges> speeds;
         for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
-            summaries.push_back(runPass(code, speed, false, passes).summary);
+            const std::string length = gameTickLength(speed);
+            const bool fixed = length.find(' ') == std::string::npos;
+            if (fixed && !speeds.empty() && gameTickLength(speeds.back().speed) == length) {
+                speeds.push_back(speeds.back());
+                speeds.back().speed = speed;
+            } else {
+                speeds.push_back(startRanges(code, speed, passes));
+            }
         }
-        if (const char *failure = refuseMorePasses(settings, summaries.front())) return failure;
-        std::fputs(speedsTable(summaries).c_str(), stdout);
+        if (const char *failure = refuseMorePasses(settings, speeds.front().loops)) return failure;
+        std::fputs(speedsTable(speeds).c_str(), stdout);
         return nullptr;
     }
-    const Pass pass = runPass(code, settings.speed, settings.output != nullptr, passes);
-    if (const char *failure = refuseMorePasses(settings, pass.summary)) return failure;
+    const bool record = settings.output != nullptr || settings.roll != nullptr;
+    const Pass pass = runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
+    if (const char *failure = refuseMorePasses(settings, pass.summary.loops)) return failure;
+    if (settings.roll != nullptr) {
+        if (const char *failure = checkRollSize(pass)) return failure;
+    }
     if (settings.output != nullptr) {
         if (const char *failure = writeWav(settings, pass)) return failure;
     }
+    if (settings.roll != nullptr) {
+        if (const char *failure = writeRoll(settings, pass)) return failure;
+    }
     // With the WAV on standard output, the summary goes beside it, to standard error.
-    std::fputs(summaryText(pass.summary).c_str(), toStandardOutput(settings) ? stderr : stdout);
+    const bool showPlayed = record || settings.startGiven;
+    std::fputs(summaryText(startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
+               toStandardOutput(settings) ? stderr : stdout);
     return nullptr;
 }
 
@@ -221,6 +280,18 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
             if (value[0] < '1' || value[0] > '0' + zzt::SLOWEST_SPEED || value[1] != '\0') return CommandLine::Malformed;
             parsed.speed = value[0] - '0';
             speedGiven = true;
+        } else if (same(argument, "--roll")) {
+            if (i + 1 == argc || parsed.roll != nullptr) return CommandLine::Malformed;
+            parsed.roll = argv[++i];
+        } else if (same(argument, "--start")) {
+            if (i + 1 == argc || parsed.startGiven) return CommandLine::Malformed;
+            const char *value = argv[++i];
+            // 0 to 99, written plainly: one digit, or two without a leading 0.
+            const bool digits = value[0] >= '0' && value[0] <= '9' &&
+                                (value[1] == '\0' || (value[0] != '0' && value[1] >= '0' && value[1] <= '9' && value[2] == '\0'));
+            if (!digits) return CommandLine::Malformed;
+            parsed.start = std::atoi(value);
+            parsed.startGiven = true;
         } else if (same(argument, "--passes")) {
             if (i + 1 == argc || passesGiven) return CommandLine::Malformed;
             const char *value = argv[++i];
@@ -243,7 +314,13 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
         }
     }
     if (parsed.input == nullptr) return CommandLine::Malformed;
-    if (parsed.allSpeeds && (parsed.output != nullptr || speedGiven)) return CommandLine::Malformed;
+    if (parsed.allSpeeds && (parsed.output != nullptr || parsed.roll != nullptr || speedGiven || parsed.startGiven)) {
+        return CommandLine::Malformed;
+    }
+    // The roll and the WAV cannot both be one file, and a picture does not go to standard
+    // output.
+    if (parsed.output != nullptr && parsed.roll != nullptr && same(parsed.output, parsed.roll)) return CommandLine::Malformed;
+    if (parsed.roll != nullptr && same(parsed.roll, "-")) return CommandLine::Malformed;
     settings = parsed;
     return CommandLine::Run;
 }

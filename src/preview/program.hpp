@@ -11,7 +11,10 @@ namespace preview {
 struct Settings {
     const char *input = nullptr;   // the code file, "-" for standard input
     const char *output = nullptr;  // the WAV file, or null for none
+    const char *roll = nullptr;    // --roll: the piano roll's PNG file, or null for none
     int speed = zzt::DEFAULT_SPEED;
+    int start = 0;                 // --start: CurrentTick's start value for the WAV and the roll
+    bool startGiven = false;
     bool allSpeeds = false;        // --speeds: the table for speeds 1 to 8
     int passes = 1;                // --passes: 1 to PASS_LIMIT, more than 1 only for code that loops
 };

@@ -122,6 +122,14 @@ bool checkMusicCode(const std::string &code, RefusedLine &refused) {
 
 MusicObject::MusicObject(std::string code, std::uint64_t restarts) : code(std::move(code)), restartsLeft(restarts) {}
 
+void MusicObject::moveTo(const Place &place) {
+    instruction = place.instruction;
+    stepCycle = place.cycle;
+    current = place.state;
+    restartsLeft = place.restartsLeft;
+    restarted = place.restarted;
+}
+
 bool MusicObject::dueOn(std::uint16_t currentTick) const {
     return stepCycle != 0 && currentTick % stepCycle == MUSIC_OBJECT_STAT % stepCycle;
 }
@@ -140,10 +148,15 @@ MusicObject::Turn MusicObject::runTurn(SoundQueue &queue) {
         commands += statement.commands;
         switch (statement.kind) {
             case Statement::Play: {
-                switch (queue.play(translatePlay(code.substr(statement.textStart, statement.textLength)))) {
+                const PlayEvents events = translatePlay(code.substr(statement.textStart, statement.textLength));
+                switch (queue.play(events)) {
                     case SoundQueue::Queued::Started: ++turn.started; break;
                     case SoundQueue::Queued::Appended: ++turn.appended; break;
-                    case SoundQueue::Queued::Dropped: ++turn.dropped; break;
+                    case SoundQueue::Queued::Dropped:
+                        turn.droppedMask |= std::uint64_t(1) << (turn.started + turn.appended + turn.dropped);
+                        ++turn.dropped;
+                        turn.droppedLines.push_back({events, queue.ticksQueued()});
+                        break;
                     case SoundQueue::Queued::Nothing: break;
                 }
                 break;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zzt/soundqueue.hpp"
 
@@ -62,11 +63,35 @@ class MusicObject {
 public:
     enum class State { Running, Halted, Restarted };
 
+    // A line the full queue dropped, and when it would have started had it been appended:
+    // after the event sounding now and the whole events waiting behind it.
+    struct DroppedLine {
+        PlayEvents events;
+        std::uint32_t wouldStartIn = 0;  // ticks from the turn's tick
+    };
+
     // What a turn queued.
     struct Turn {
         int started = 0;   // lines that went into an idle queue
         int appended = 0;  // lines added behind the unplayed events
         int dropped = 0;   // lines dropped whole: the queue would have held more than 254 bytes
+        // Bit i set: the turn's line i (counting the lines started, appended or dropped,
+        // from 0) was dropped. A turn runs at most COMMANDS_PER_TURN lines.
+        std::uint64_t droppedMask = 0;
+        std::vector<DroppedLine> droppedLines;  // the dropped lines, in order
+    };
+
+    // Where the object stands: what its next turn depends on besides the code.
+    struct Place {
+        std::size_t instruction = 0;
+        std::int16_t cycle = DEFAULT_OBJECT_CYCLE;
+        State state = State::Running;
+        std::uint64_t restartsLeft = 0;
+        std::uint64_t restarted = 0;
+        bool operator==(const Place &other) const {
+            return instruction == other.instruction && cycle == other.cycle && state == other.state &&
+                   restartsLeft == other.restartsLeft && restarted == other.restarted;
+        }
     };
 
     // code as stored, ending with a CR (or empty), that checkMusicCode accepts. restarts: how
@@ -84,6 +109,10 @@ public:
     State state() const { return current; }
     std::uint64_t restartsDone() const { return restarted; }
     std::int16_t cycle() const { return stepCycle; }
+
+    Place place() const { return {instruction, stepCycle, current, restartsLeft, restarted}; }
+    // Puts the object where place() said it stood, in the same code.
+    void moveTo(const Place &place);
 
 private:
     std::string code;

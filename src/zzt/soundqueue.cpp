@@ -39,6 +39,8 @@ SoundQueue::Step SoundQueue::tick() {
     const std::uint8_t code = buffer[position];
     countdown = buffer[position + 1];
     position += 2;
+    step.code = code;
+    step.duration = countdown;
     if (code >= FIRST_DRUM_CODE) {
         step.setting.kind = SpeakerSetting::Drum;
         step.setting.drum = static_cast<std::uint8_t>(code - FIRST_DRUM_CODE);
@@ -50,6 +52,21 @@ SoundQueue::Step SoundQueue::tick() {
         }
     }
     return step;
+}
+
+std::uint32_t SoundQueue::ticksQueued() const {
+    if (!isPlaying) return 0;
+    // A countdown of 0 left means 256 ticks, as a duration of 0 does.
+    std::uint32_t ticks = countdown == 0 ? 256 : countdown;
+    for (int at = position + 1; at < length; at += 2) ticks += buffer[at] == 0 ? 256 : buffer[at];
+    return ticks;
+}
+
+bool SoundQueue::sameFuture(const SoundQueue &other) const {
+    if (isPlaying != other.isPlaying) return false;
+    if (!isPlaying) return true;
+    return countdown == other.countdown && unplayedBytes() == other.unplayedBytes() &&
+           std::memcmp(buffer + position, other.buffer + other.position, std::size_t(unplayedBytes())) == 0;
 }
 
 }  // namespace zzt

@@ -50,12 +50,22 @@ public:
         bool changed = false;    // the speaker was switched at this tick; setting says to what
         bool wentIdle = false;   // no events were left: the queue stops playing
         SpeakerSetting setting;
+        std::uint8_t code = 0;      // changed and not wentIdle: the event that starts now,
+        std::uint8_t duration = 0;  // its code and duration bytes
     };
     Step tick();
 
     bool playing() const { return isPlaying; }
     // Bytes after the event sounding now, a lone code byte at the end included.
     int unplayedBytes() const { return length - position; }
+
+    // Ticks from now until the queue runs dry: what is left of the event sounding now and the
+    // durations of the whole events after it. 0 when idle.
+    std::uint32_t ticksQueued() const;
+
+    // Whether both queues play the same from now on: the same unplayed bytes, the same
+    // ticks left of the event sounding now, both playing or both idle.
+    bool sameFuture(const SoundQueue &other) const;
 
 private:
     std::uint8_t buffer[CAPACITY] = {};

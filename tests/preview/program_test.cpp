@@ -51,6 +51,19 @@ TEST(PreviewProgram, MalformedCommandLinesGetTheUsageText) {
         {code, "--speeds", "-o", "a.wav"},      // the table writes no WAV
         {code, "--speeds", "--speed", "3"},
         {code, "--speeds", "--speeds"},
+        {code, "--speeds", "--roll", "a.png"},  // nor a roll
+        {code, "--speeds", "--start", "3"},     // the table is over every start
+        {code, "--roll"},                       // no value
+        {code, "--roll", "a.png", "--roll", "b.png"},
+        {code, "-o", "same", "--roll", "same"}, // one file cannot be both
+        {code, "--roll", "-"},                  // a picture goes to a file
+        {code, "--start"},                      // no value
+        {code, "--start", "100"},               // start values are 0 to 99
+        {code, "--start", "-1"},
+        {code, "--start", "07"},
+        {code, "--start", "5x"},
+        {code, "--start", ""},
+        {code, "--start", "1", "--start", "2"},
         {code, "--passes"},                     // no value
         {code, "--passes", "0"},                // passes are 1 to 99
         {code, "--passes", "100"},
@@ -67,33 +80,88 @@ TEST(PreviewProgram, MalformedCommandLinesGetTheUsageText) {
     }
 }
 
-// The worked example of ZZT's facts: one line, played from tick 1; the object halts on
-// tick 32, 32 x 54.925 ms = 1.758 s.
+// The worked example of ZZT's facts: one line, played from tick 1 after the first turn; the
+// object halts on its fifth turn. CurrentTick's start value s decides when the turns come:
+// the first (cycle 3 until #cycle 4 runs in it) on the first game tick g with CurrentTick
+// s + 1 + g = 1 (mod 3), the second on the next CurrentTick c1 = 1 (mod 4), the fifth 12 game
+// ticks after that, 2 timer ticks each at speed 4. Over s = 0 to 11 (and again from 12, as 3
+// and 4 divide 12 and 12 divides 420) the fifth turn comes on game tick
+//   s  0  1  2  3  4  5  6  7  8  9 10 11
+//   g 16 15 14 13 16 15 14 17 16 15 18 17
+// so the halt falls on tick 26 to 36, 26 x 54.925 ms = 1.43 s to 1.98 s. Start value 0 is
+// the facts' own example: tick 32, 1.758 s. One line, no drop, no gap: it sounds the same.
 TEST(PreviewProgram, TheSummaryGivesPlayTimeLinesGapsAndLooping) {
     const std::string code = writeCode("summary.txt", worked);
     const RunResult run = preview({code});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "Game speed 4: a game tick every 2 timer ticks.\n"
-              "Play time: 0:01.76 (32 ticks)\n"
+              "Over the 100 start values of ZZT's tick counter:\n"
+              "Play time: 0:01.43\u20130:01.98 (26\u201336 ticks)\n"
               "#play lines: 1 played, 0 dropped\n"
               "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "Every start sounds the same (only the wait before the first note varies).\n"
               "The code does not loop: it ends with #end or its last line.\n");
     EXPECT_EQ(run.err, "");
 
-    // Cycle 3 at speed 1: the d comes 3 game ticks (3 timer ticks) after the c, queued on
-    // tick 3, sounding on 4; the queue was dry from tick 2: a gap of 2 ticks, 0.11 s. The
-    // #restart on the next turn (tick 6) ends the pass. Read from standard input, CR LF ends.
+    // Cycle 3 at speed 1: the first turn waits 0 to 2 game ticks (timer ticks) for CurrentTick
+    // = 1 (mod 3); from it, the d comes 3 game ticks after the c, queued on the third tick
+    // and sounding on the fourth; the queue was dry from the second: a gap of 2 ticks, 0.11
+    // s, for every start. The #restart on the next turn (3 ticks later) ends the pass: tick 6
+    // to 8. Read from standard input, CR LF ends.
     const std::string looping = "@tune\r\n#play c\r\n/i\r\n#play d\r\n/i\r\n#restart\r\n";
     const RunResult piped =
         runCommandPiped(VELMORA_PREVIEW_PROGRAM, {"-", "--speed", "1"}, std::vector<std::uint8_t>(looping.begin(), looping.end()));
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out,
               "Game speed 1: a game tick every 1 timer tick.\n"
-              "Play time: 0:00.33 (6 ticks)\n"
+              "Over the 100 start values of ZZT's tick counter:\n"
+              "Play time: 0:00.33\u20130:00.44 (6\u20138 ticks)\n"
               "#play lines: 2 played, 0 dropped\n"
               "Silent gaps: 1 (0:00.11, 2 ticks)\n"
+              "Every start sounds the same (only the wait before the first note varies).\n"
               "The code loops (#restart): the preview plays one pass.\n");
+}
+
+// A #cycle after the first line makes the gap depend on the start. At speed 1 the c is
+// queued on the first turn, game tick g0 = 0, 1 or 2 (CurrentTick c0 = 1 mod 3), sounds on
+// the next tick and the queue is dry one tick later; the d comes on the next CurrentTick
+// c1 = 1 (mod 4), d = c1 - c0 = 1 to 4 ticks later. d = 1 appends it while the c sounds: no
+// gap; otherwise a gap of d - 1 ticks. The queue runs dry after the d: the end is g0 + d + 2.
+//   s mod 12  0  1  2  3  4  5  6  7  8  9 10 11
+//   c0        1  4  4  4  7  7  7 10 10 10 13 13
+//   d         4  1  1  1  2  2  2  3  3  3  4  4
+//   end       6  5  4  3  6  5  4  7  6  5  8  7
+// --start picks the start value of the pass that is played out and shown: 0 gives the gap
+// of 3 ticks, 1 none.
+TEST(PreviewProgram, TheSummaryGivesRangesOverStartValuesAndStartPicksOne) {
+    const std::string code = writeCode("start.txt", "#play c\n#cycle 4\n/i\n#play d\n");
+    const std::string common = "Game speed 1: a game tick every 1 timer tick.\n"
+                               "Over the 100 start values of ZZT's tick counter:\n"
+                               "Play time: 0:00.16\u20130:00.44 (3\u20138 ticks)\n"
+                               "#play lines: 2 played, 0 dropped\n"
+                               "Silent gaps: 0\u20131 (0:00.00\u20130:00.16, 0\u20133 ticks)\n"
+                               "Not every start sounds the same: the lines dropped or the gaps vary with it.\n"
+                               "The code does not loop: it ends with #end or its last line.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string last;  // the line on the pass played out, if any
+    };
+    const Case cases[] = {
+        {{code, "--speed", "1"}, ""},
+        {{code, "--speed", "1", "--start", "0"}, "At start value 0: 0:00.33 (6 ticks), 2 played, 0 dropped, 1 gaps (0:00.16).\n"},
+        {{"--start", "1", code, "--speed", "1"}, "At start value 1: 0:00.27 (5 ticks), 2 played, 0 dropped, 0 gaps (0:00.00).\n"},
+        {{code, "--speed", "1", "--start", "99"}, "At start value 99: 0:00.16 (3 ticks), 2 played, 0 dropped, 0 gaps (0:00.00).\n"},
+        {{code, "--speed", "1", "--start", "10", "-o", tempPath("start.wav")},
+         "At start value 10: 0:00.44 (8 ticks), 2 played, 0 dropped, 1 gaps (0:00.16).\n"},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = preview(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, common + c.last);
+    }
+    // 8 ticks of sound at start value 10.
+    EXPECT_EQ(readWav(readFile(tempPath("start.wav"))).samples.size(), 8ull * 65536 * 44100 / 1193182);
 }
 
 TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
@@ -128,24 +196,32 @@ TEST(PreviewProgram, APlayLineThatZztCutsIsPlayedCutWithAWarning) {
     };
     for (const Case &c : cases) {
         const std::string code = writeCode("cut.txt", "#cycle 4\n" + c.line + "\n");
-        const RunResult run = preview({code});
+        const RunResult run = preview({code, "--start", "0"});
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.err, c.warning) << c.name;
-        EXPECT_NE(run.out.find("Play time: " + preview::clockTime(static_cast<std::uint64_t>(c.ticks)) + " (" +
-                               std::to_string(c.ticks) + " ticks)\n"),
+        EXPECT_NE(run.out.find("At start value 0: " + preview::clockTime(static_cast<std::uint64_t>(c.ticks)) + " (" +
+                               std::to_string(c.ticks) + " ticks)"),
                   std::string::npos)
             << c.name << "\n" << run.out;
     }
 }
 
-// The gap of "#play c / /i / #play d" at each speed, cycle 3: the c sounds on tick 1 and the
-// queue is dry from tick 2; the d is queued on the third game tick after tick 0 and sounds
+// The gap of "#play c / /i / #play d" at each speed, cycle 3: the first turn comes on game
+// tick g0 = 0, 1 or 2 (CurrentTick = 1 mod 3, by the start value), the c sounds on the next
+// tick and the queue is dry a tick later; the d is queued 3 game ticks after the c and sounds
 // one tick later, and the queue is dry again a tick after that, which ends the pass.
-//   speeds 1, 2: a game tick each timer tick: d queued on 3, gap 2, end 5
-//   speed 3: the DOS clock reads 0, 5, 10, 16, 21, 27 hundredths on ticks 0 to 5; game ticks
-//            need 6 since the last: ticks 0, 2, 3, 5: d queued on 5, gap 4, end 7
-//   speeds 4, 5: every 2 ticks: d queued on 6, gap 5, end 8
-//   speeds 6 to 8: every 3 ticks: d queued on 9, gap 8, end 11
+//   speeds 1, 2: a game tick each timer tick: gap 2, end g0 + 5: 5 to 7
+//   speeds 4, 5: every 2 ticks: gap 5, end 2 g0 + 8: 8 to 12
+//   speeds 6 to 8: every 3 ticks: gap 8, end 3 g0 + 11: 11 to 17
+//   speed 3: a game tick needs 6 hundredths, and the DOS clock steps 5 or 6 a tick, never
+//            6 twice in a row nor 5 three times: one tick after a step of 6, else two. The
+//            clock's phase decides where its steps fall. Mostly 5 and 6 alternate and every
+//            game tick takes 2 ticks, with a 1 where two 5s meet; but a pass that starts on
+//            the steps 6 5 5 6 (phases 0.5075 to 0.5225 of a hundredth) has game ticks on
+//            ticks 0, 1, 3, 4: 3 game ticks in 4 ticks at best, 6 at worst, a gap of 3 to 5.
+//            The end, first turn + 3 game ticks + 2: 0 + 4 + 2 = 6 at the earliest, 2 x 2
+//            (g0 = 2 without a short tick) + 6 + 2 = 12 at the latest.
+// Only at speed 3 does the sound itself change with the start: the gap is 3 to 5 ticks.
 TEST(PreviewProgram, TheSpeedsTableHasARowPerGameSpeed) {
     const std::string code = writeCode("speeds.txt", "#play c\n/i\n#play d\n");
     const RunResult run = preview({code, "--speeds"});
@@ -156,28 +232,36 @@ TEST(PreviewProgram, TheSpeedsTableHasARowPerGameSpeed) {
         const char *gapTime;
     };
     const Row rows[] = {
-        {"1", "0:00.27 (5)", "0:00.11 (2)"},      {"1", "0:00.27 (5)", "0:00.11 (2)"},
-        {"1 or 2", "0:00.38 (7)", "0:00.22 (4)"}, {"2", "0:00.44 (8)", "0:00.27 (5)"},
-        {"2", "0:00.44 (8)", "0:00.27 (5)"},      {"3", "0:00.60 (11)", "0:00.44 (8)"},
-        {"3", "0:00.60 (11)", "0:00.44 (8)"},     {"3", "0:00.60 (11)", "0:00.44 (8)"},
+        {"1", "0:00.27\u20130:00.38 (5\u20137)", "0:00.11 (2)"},
+        {"1", "0:00.27\u20130:00.38 (5\u20137)", "0:00.11 (2)"},
+        {"1 or 2", "0:00.33\u20130:00.66 (6\u201312)", "0:00.16\u20130:00.27 (3\u20135)"},
+        {"2", "0:00.44\u20130:00.66 (8\u201312)", "0:00.27 (5)"},
+        {"2", "0:00.44\u20130:00.66 (8\u201312)", "0:00.27 (5)"},
+        {"3", "0:00.60\u20130:00.93 (11\u201317)", "0:00.44 (8)"},
+        {"3", "0:00.60\u20130:00.93 (11\u201317)", "0:00.44 (8)"},
+        {"3", "0:00.60\u20130:00.93 (11\u201317)", "0:00.44 (8)"},
     };
     std::vector<std::string> lines = {""};
     for (char c : run.out) c == '\n' ? lines.push_back("") : (void)(lines.back() += c);
-    ASSERT_EQ(lines.size(), 11u) << run.out;  // heading, 8 rows, the loop line, the end
-    EXPECT_EQ(lines[0].rfind("speed", 0), 0u);
+    // what the figures are over, the heading, 8 rows, the line on the sound, the loop line, the end
+    ASSERT_EQ(lines.size(), 13u) << run.out;
+    EXPECT_EQ(lines[0], "Over the 100 start values of ZZT's tick counter (at speed 3, and every phase of the DOS clock):");
+    EXPECT_EQ(lines[1].rfind("speed", 0), 0u);
     for (int speed = 1; speed <= 8; ++speed) {
         const Row &row = rows[speed - 1];
         // speed, ticks per game tick, play time, played, dropped, gaps, gap time
         const std::string expected = std::to_string(speed) + " " + row.gameTick + " " + row.playTime + " 2 0 1 " + row.gapTime;
         std::string words;
-        for (std::size_t i = 0; i < lines[std::size_t(speed)].size(); ++i) {
-            const char c = lines[std::size_t(speed)][i];
+        for (std::size_t i = 0; i < lines[std::size_t(speed) + 1].size(); ++i) {
+            const char c = lines[std::size_t(speed) + 1][i];
             if (c != ' ') words += c;
             else if (!words.empty() && words.back() != ' ') words += ' ';
         }
         EXPECT_EQ(words, expected);
     }
-    EXPECT_EQ(lines[9], "The code does not loop: it ends with #end or its last line.");
+    EXPECT_EQ(lines[10], "Every start sounds the same at speeds 1, 2, 4, 5, 6, 7, 8 (only the wait before the first note "
+                         "varies); not at 3, where the lines dropped or the gaps vary with it.");
+    EXPECT_EQ(lines[11], "The code does not loop: it ends with #end or its last line.");
 }
 
 TEST(PreviewProgram, FailuresSayWhatWentWrongAndLeaveNoWav) {
@@ -296,12 +380,16 @@ TEST(PreviewProgram, ADashAsTheOutputIsStandardOutput) {
     const std::string out = tempPath("dash.out");
     const RunResult run = runCommand(VELMORA_PREVIEW_PROGRAM, {"code.txt", "-o", "-"}, "", out, directory);
     EXPECT_EQ(run.status, 0);
+    // The summary over every start, as in the case above, and the pass the WAV holds.
     EXPECT_EQ(run.err,
               "Game speed 4: a game tick every 2 timer ticks.\n"
-              "Play time: 0:01.76 (32 ticks)\n"
+              "Over the 100 start values of ZZT's tick counter:\n"
+              "Play time: 0:01.43\u20130:01.98 (26\u201336 ticks)\n"
               "#play lines: 1 played, 0 dropped\n"
               "Silent gaps: 0 (0:00.00, 0 ticks)\n"
-              "The code does not loop: it ends with #end or its last line.\n");
+              "Every start sounds the same (only the wait before the first note varies).\n"
+              "The code does not loop: it ends with #end or its last line.\n"
+              "At start value 0: 0:01.76 (32 ticks), 1 played, 0 dropped, 0 gaps (0:00.00).\n");
     const WavContents wav = readWav(readFile(out));
     EXPECT_EQ(wav.problem, "");
     EXPECT_EQ(wav.samples.size(), 77510u);
@@ -319,7 +407,7 @@ TEST(PreviewProgram, TheWavHoldsTheWholePass) {
     const RunResult run = preview({code, "-o", output, "--speed", "8"});
     EXPECT_EQ(run.status, 0);
     // At speed 8 turn 5 comes on tick 48: 4 idles of cycle 4 at 3 ticks a game tick.
-    EXPECT_NE(run.out.find("Play time: 0:02.64 (48 ticks)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("At start value 0: 0:02.64 (48 ticks)"), std::string::npos) << run.out;
     const WavContents wav = readWav(readFile(output));
     EXPECT_EQ(wav.problem, "");
     EXPECT_EQ(wav.samples.size(), 48ull * 65536 * 44100 / 1193182);

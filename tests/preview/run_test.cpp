@@ -256,3 +256,54 @@ TEST(PreviewRun, RestartCountsTowardsTheCommandLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a pass records for the roll. "#play c / /i / #play d" at speed 4 from start value 0:
+// the c on tick 1, the queue dry from tick 2, the d queued on tick 6 and sounding on 7 (see
+// the gap case above). A line of 127 events and one more in the same turn: the second is
+// dropped, and would have sounded after the 127 ticks of the first, on tick 128.
+TEST(PreviewRun, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
+    const preview::Pass gap = preview::runPass(code("#play c\n/i\n#play d\n"), 4, true);
+    ASSERT_EQ(gap.played.size(), 2u);
+    EXPECT_EQ(gap.played[0].tick, 1u);
+    EXPECT_EQ(gap.played[0].code, 0x30);  // octave 3, tone 0
+    EXPECT_EQ(gap.played[1].tick, 7u);
+    EXPECT_EQ(gap.played[1].code, 0x32);
+    ASSERT_EQ(gap.gaps.size(), 1u);
+    EXPECT_EQ(gap.gaps[0].from, 2u);
+    EXPECT_EQ(gap.gaps[0].to, 7u);
+    EXPECT_TRUE(gap.dropped.empty());
+
+    // q (8 ticks) and a drum 9 after the 127 c: a dropped line's events follow one another.
+    const preview::Pass drop = preview::runPass(code("#play " + std::string(127, 'c') + "\n#play qe9\n"), 4, true);
+    EXPECT_EQ(drop.summary.linesDropped, 1u);
+    EXPECT_EQ(drop.played.size(), 127u);
+    ASSERT_EQ(drop.dropped.size(), 2u);
+    EXPECT_EQ(drop.dropped[0].tick, 128u);
+    EXPECT_EQ(drop.dropped[0].ticks, 8u);
+    EXPECT_EQ(drop.dropped[0].code, 0x34);
+    EXPECT_EQ(drop.dropped[1].tick, 136u);
+    EXPECT_EQ(drop.dropped[1].code, 0xF9);
+}
+
+// The start value is CurrentTick before the first game tick. With cycle 8, which does not
+// divide 420, the turns depend on it across the wrap. At speed 1 game tick g is tick g.
+//   From 0: CurrentTick g + 1. Turn 1 (#cycle 8 and idle 1) on 1, g = 0; turns 2 to 53 on
+//   9 ... 417; turn 54, the #play, on 1 after the wrap, g = 420: sounding on tick 421.
+//   From 99: CurrentTick 100 on g = 0, which is 1 mod 3: turn 1 there. Turns 2 to 41 on
+//   105 ... 417 (g = 317), 420 on g = 320, then 1 on g = 321: turn 42. Turn 54 is 12 turns
+//   of 8 later, on 97, g = 417: sounding on tick 418.
+TEST(PreviewRun, TheStartValueSetsCurrentTicksFirstValue) {
+    std::string text = "#cycle 8\n";
+    for (int i = 0; i < 53; ++i) text += "/i";
+    text += "\n#play c\n";
+    const preview::Pass fromZero = preview::runPass(code(text), 1, true, 1, {0, 0});
+    ASSERT_FALSE(fromZero.changes.empty());
+    EXPECT_EQ(fromZero.changes.front().tick, 421u);
+    const preview::Pass late = preview::runPass(code(text), 1, true, 1, {99, 0});
+    ASSERT_FALSE(late.changes.empty());
+    EXPECT_EQ(late.changes.front().tick, 418u);
+}
+
+}  // namespace

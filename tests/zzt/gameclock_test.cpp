@@ -9,8 +9,8 @@
 namespace {
 
 // The timer ticks from each game tick to the next, over the first `count` game ticks.
-std::vector<std::uint64_t> intervals(int speed, int count) {
-    zzt::GameClock clock(speed);
+std::vector<std::uint64_t> intervals(int speed, int count, std::uint32_t phase = 0) {
+    zzt::GameClock clock(speed, phase);
     std::vector<std::uint64_t> found;
     std::uint64_t last = 0;
     EXPECT_TRUE(clock.gameTickBegins(0));
@@ -40,6 +40,35 @@ TEST(GameClock, EverySpeedButThreeHasAFixedGameTick) {
         if (speed == 3) continue;
         for (std::uint64_t interval : intervals(speed, 1000)) {
             ASSERT_EQ(interval, std::uint64_t(ticks[speed])) << "speed " << speed;
+        }
+    }
+}
+
+// A tick is 3276800 / 596591 hundredths: at phase p the clock reads floor((p + tick x
+// 3276800) / 596591), and one phase more reads one hundredth more at exactly one tick.
+TEST(GameClock, ThePhaseShiftsTheClockWithinAHundredth) {
+    EXPECT_EQ(zzt::dosHundredths(0, 596590), 0u);
+    EXPECT_EQ(zzt::dosHundredths(1, 0), 5u);          // 5.4925
+    EXPECT_EQ(zzt::dosHundredths(1, 302745), 5u);     // 302746 + 3276800 = 6 x 596591
+    EXPECT_EQ(zzt::dosHundredths(1, 302746), 6u);
+    EXPECT_EQ(zzt::dosHundredths(596591, 12345), 3276800u);  // 65536 s later, whatever the phase
+    int changed = 0;
+    for (std::uint64_t tick = 0; tick < 2000; ++tick) {
+        changed += zzt::dosHundredths(tick, 1001) != zzt::dosHundredths(tick, 1000) ? 1 : 0;
+    }
+    EXPECT_LE(changed, 1);
+}
+
+// The steps of 5 and 6 never come as 6 6 or 5 5 5, at any phase: the fixed game ticks of
+// every speed but 3 hold whatever the phase.
+TEST(GameClock, EverySpeedButThreeIsTheSameAtEveryPhase) {
+    const int ticks[] = {0, 1, 1, 0, 2, 2, 3, 3, 3};
+    for (std::uint32_t phase = 0; phase < zzt::CLOCK_PHASES; phase += 4999) {
+        for (int speed = 1; speed <= 8; ++speed) {
+            if (speed == 3) continue;
+            for (std::uint64_t interval : intervals(speed, 200, phase)) {
+                ASSERT_EQ(interval, std::uint64_t(ticks[speed])) << "speed " << speed << ", phase " << phase;
+            }
         }
     }
 }

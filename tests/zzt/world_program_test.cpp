@@ -442,11 +442,16 @@ TEST(WorldProgram, ALoopedDemoPlaysTwoPassesWithoutDropOrGap) {
 
     const RunResult heard = runCommand(VELMORA_PREVIEW_PROGRAM, {"looped.txt", "--passes", "2"}, "", "", directory);
     EXPECT_EQ(heard.status, 0);
+    // From start value 0, 1025 ticks; over every start the first turn waits 0 to 2 game
+    // ticks of 2 timer ticks for CurrentTick = 1 (mod 3), and every line still reaches the
+    // queue while the one before plays: 1025 to 1029 ticks, the same sound.
     EXPECT_EQ(heard.out,
               "Game speed 4: a game tick every 2 timer ticks.\n"
-              "Play time: 0:56.30 (1025 ticks)\n"
+              "Over the 100 start values of ZZT's tick counter:\n"
+              "Play time: 0:56.30\u20130:56.52 (1025\u20131029 ticks)\n"
               "#play lines: 52 played, 0 dropped\n"
               "Silent gaps: 0 (0:00.00, 0 ticks)\n"
+              "Every start sounds the same (only the wait before the first note varies).\n"
               "The code loops (#restart): the preview plays 2 passes.\n");
 }
 
