@@ -113,6 +113,8 @@ void addPart(ModDescription &description, int pattern, int channel, int shift) {
 ModDescription seedModule(const std::string &tag, int channels, int patterns) {
     ModDescription description;
     description.tag = tag;
+    // Digital Tracker's tags have four more header bytes before the first pattern.
+    if (tag.rfind("FA0", 0) == 0) description.afterTag = {0, 0, 0, 0};
     description.channels = channels;
     description.samples = seedSamples();
     for (int pattern = 0; pattern < patterns; ++pattern) {
@@ -131,6 +133,7 @@ std::vector<std::pair<std::string, int>> allTags() {
     std::vector<std::pair<std::string, int>> tags = {
         {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"CD81", 8}, {"OKTA", 8}, {"16CN", 16},
         {"32CN", 32}, {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6}, {"OCTA", 8},
+        {"FA04", 4},  {"FA06", 6}, {"FA08", 8},
     };
     for (int digit = 4; digit <= 9; ++digit) {
         tags.push_back({"FLT" + std::to_string(digit), digit});

@@ -1,5 +1,6 @@
 #include "playwriter.hpp"
 
+#include <cstddef>
 #include <cstring>
 
 constexpr const char *const NOTE_CODES[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};

@@ -36,7 +36,7 @@ std::string padRight(const std::string &text, std::size_t width) {
 }
 
 std::string boardLabel(std::size_t number, const std::string &name) {
-    return "board " + std::to_string(number) + (name.empty() ? "" : " (\"" + name + "\")");
+    return "board " + std::to_string(number) + (name.empty() ? "" : " (\"" + zzt::visibleText(name) + "\")");
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ std::string boardList(const zzt::StoredWorld &world, const std::string &objectNa
         const bool holds = !objectsNamed(board, objectName).empty();
         list += padLeft(std::to_string(number), 5) + "  " + padLeft(std::to_string(board.recordSize()), 14) + "  " +
                 padLeft(std::to_string(board.stats.size()), 12) + "  " + padRight(holds ? "yes" : "no", namedWidth) +
-                "  " + board.name() + "\n";
+                "  " + zzt::visibleText(board.name()) + "\n";
     }
     return list;
 }

@@ -365,7 +365,7 @@ struct Placement {
 // object on a free tile.
 bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t number, const std::string &code,
                 Placement &placement) {
-    const std::string where = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
+    const std::string where = "board " + std::to_string(number) + " (\"" + zzt::visibleText(board.name()) + "\")";
     const std::string label = "B" + where.substr(1);
     const std::string named = "@" + settings.objectName;
     const std::vector<std::size_t> existing = objectsNamed(board, settings.objectName);
@@ -457,7 +457,7 @@ bool addToWorld(RunState &run) {
     const std::string code = namedCode(settings.objectName, run.lines);
     Placement placement;
     if (!placeMusic(settings, board, number, code, placement)) return false;
-    const std::string label = "board " + std::to_string(number) + " (\"" + board.name() + "\")";
+    const std::string label = "board " + std::to_string(number) + " (\"" + zzt::visibleText(board.name()) + "\")";
     const std::size_t size = board.recordSize();
     if (size > zzt::BOARD_LIMIT) {
         failureMessage = "The music would make " + label + " " + std::to_string(size) + " bytes, " +
@@ -475,8 +475,9 @@ bool addToWorld(RunState &run) {
         warn("the world has no stored name, so ZZT started with it cannot reload it when P is pressed on its title "
              "screen: save the world once in ZZT's editor, which stores the file's name.");
     } else if (!outputName.valid || outputName.suggestion != storedName) {
-        warn("the world's stored name is " + storedName + ": ZZT started with this world reloads " + storedName +
-             ".ZZT when P is pressed on its title screen. Rename " + settings.output + " to " + storedName +
+        const std::string shown = zzt::visibleText(storedName);
+        warn("the world's stored name is " + shown + ": ZZT started with this world reloads " + shown +
+             ".ZZT when P is pressed on its title screen. Rename " + settings.output + " to " + shown +
              ".ZZT, or save the world once in ZZT's editor, which stores the file's name.");
     }
     warnAboutLines(run.lines, run.code);

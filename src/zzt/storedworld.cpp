@@ -133,12 +133,16 @@ void StoredBoard::setTile(int x, int y, const Tile &tile) {
 }
 
 const std::string &StoredBoard::code(std::size_t index) const {
-    const std::int16_t length = stats[index].codeLength();
-    if (length >= 0) return stats[index].code;
-    const std::size_t bound = static_cast<std::size_t>(-static_cast<int>(length));
-    // ZZT binds only to an earlier stat, never to the player; the bound stat has code of its own.
-    if (bound >= index || stats[bound].codeLength() < 0) return NO_CODE;
-    return stats[bound].code;
+    // ZZT binds only to an earlier stat, never to the player. With three or more stats sharing
+    // code it binds each to the highest earlier one, which may be bound itself: such a chain
+    // goes down to the stat that holds the code.
+    for (std::size_t at = index;;) {
+        const std::int16_t length = stats[at].codeLength();
+        if (length >= 0) return stats[at].code;
+        const std::size_t bound = static_cast<std::size_t>(-static_cast<int>(length));
+        if (bound >= at) return NO_CODE;
+        at = bound;
+    }
 }
 
 std::size_t StoredBoard::recordSize() const {

@@ -46,8 +46,8 @@ struct StoredBoard {
     // Sets the tile at (x, y), re-encoding only the run that holds it.
     void setTile(int x, int y, const Tile &tile);
     // The code the stat at index runs: its own, or that of the stat its negative code length
-    // binds it to (an earlier stat other than the player). Empty for no code or a binding that
-    // names no such stat.
+    // binds it to (an earlier stat other than the player, itself bound or not). Empty for no
+    // code or a binding that names no such stat.
     const std::string &code(std::size_t index) const;
     // The bytes the board's length prefix counts.
     std::size_t recordSize() const;

@@ -1371,6 +1371,80 @@ TEST(WorldInto, TheBoardsAreListedWithTheRoomLeftOnEach) {
     EXPECT_EQ(guard.out, expectedBoardList(world, {false, true, false, false}, "Guard"));
 }
 
+// A name whose length byte is above the 50 characters its field holds, as damage leaves it,
+// is read as the whole field: "Title screen" and the 38 zeros stored after it. Those NUL bytes
+// are shown as "<NUL>", as in the warnings about code, so that neither the list of boards nor a
+// message stops at the first of them.
+TEST(WorldInto, ANameLongerThanItsFieldIsShownWholeWithItsNulBytes) {
+    const std::string directory = freshDirectory("nul-names");
+    writeBytes("nul-names/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureWorld fixture = richWorld();
+    std::string shown = "Title screen";
+    for (int k = 0; k < 38; ++k) shown += "<NUL>";
+    const std::size_t nameLength = 512 + 2;  // board 0's name field follows its length prefix
+    struct Case {
+        const char *name;
+        int titleStatCountField;           // -999: as the stats are
+        std::vector<std::string> options;  // after "song.txt --into game.zzt"
+        int status;
+        std::string outStart, outEnd;      // standard output begins and ends so
+    };
+    const Case cases[] = {
+        {"the report", -999, {"--board", "0", "-o", "game.zzt"}, 0,
+         "game.zzt: board 0 (\"" + shown + "\") plays 4 lines of code in the object @music, put at ",
+         "\nThe world as it was is kept as game.bak.\n"},
+        {"a refusal of the tile", -999, {"--board", "0", "--at", "1,1", "-o", "out.zzt"}, 1,
+         "ERROR: The tile at 1,1 of board 0 (\"" + shown +
+             "\") is not empty: it holds element 22. Nothing was written: name an empty tile with --at X,Y, or leave "
+             "--at out.\n",
+         ""},
+        {"a damaged board", 151, {"--board", "1", "-o", "out.zzt"}, 1,
+         "ERROR: game.zzt is damaged: the stat count field of board 0 (\"" + shown +
+             "\") is 151, and ZZT holds 1 to 151 stats (a field of 0 to 150). Nothing was written.\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(directory + "/game.bak");
+        fixture.boards[0].statCountField = c.titleStatCountField;
+        std::string bytes = worldBytes(fixture);
+        bytes[nameLength] = '\xFF';
+        writeBytes("nul-names/game.zzt", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        std::vector<std::string> arguments = {"song.txt", "--into", "game.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << c.name;
+        const std::size_t end = std::min(run.out.size(), c.outEnd.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - end), c.outEnd) << c.name;
+    }
+
+    // The world's name likewise: its field holds "GAME", "OLDNAME" left over and 9 zeros.
+    fixture.boards[0].statCountField = -999;
+    std::string named = worldBytes(fixture);
+    named[29] = '\xFF';
+    writeBytes("nul-names/game.zzt", std::vector<std::uint8_t>(named.begin(), named.end()));
+    const RunResult warned =
+        runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "1", "-o", "game.zzt"}, "", "", directory);
+    EXPECT_EQ(warned.status, 0);
+    std::string storedName = "GAMEOLDNAME";
+    for (int k = 0; k < 9; ++k) storedName += "<NUL>";
+    EXPECT_EQ(warned.err, "Warning: the world's stored name is " + storedName +
+                              ": ZZT started with this world reloads " + storedName +
+                              ".ZZT when P is pressed on its title screen. Rename game.zzt to " + storedName +
+                              ".ZZT, or save the world once in ZZT's editor, which stores the file's name.\n");
+
+    // One line for each of the four boards, board 0's name in full.
+    const std::string fine = worldBytes(fixture);
+    std::string bytes = fine;
+    bytes[nameLength] = '\xFF';
+    writeBytes("nul-names/game.zzt", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    std::string expected = expectedBoardList(readWorld(fine), {false, false, false, false});  // the same sizes
+    expected.replace(expected.find("Title screen\n"), 12, shown);
+    const RunResult list = runCommand(WORLD_PROGRAM, {"--boards", "game.zzt"}, "", "", directory);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, expected);
+}
+
 TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     const std::string directory = freshDirectory("refusals");
     writeBytes("refusals/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
@@ -1478,6 +1552,15 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
                      "name an empty tile with --at X,Y, or leave --at out."});
     cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
                      "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
+                     "replacing it would change them all." + keep});
+    // A third object that shares the code, as ZZT stores it: bound to the highest earlier stat
+    // with that code, the twin (stat 2), which is itself bound to the guard.
+    fixture = rich;
+    FixtureStat third = withCode("");
+    third.codeLength = -2;
+    fixture.boards[1].object(23, 20, {36, 0x1C}, third);
+    cases.push_back({"code that two other objects run too", worldBytes(fixture), {"--board", "1", "--name", "guard", "--replace"},
+                     "Board 1 (\"Boss fight\") holds 3 objects that run the code of @guard (bound with #bind); "
                      "replacing it would change them all." + keep});
 
     for (const Case &c : cases) {

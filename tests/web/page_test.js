@@ -1,0 +1,404 @@
+// The web page in Debian's Chromium, driven by Playwright and served on localhost by this test.
+// Every expected value comes from the native programs, built from the same sources and run in
+// this same test on the same files with the same command line: the page runs those programs as
+// WebAssembly, so what it shows and hands out must be the same bytes.
+//
+// Environment: VELMORA_PAGE_DIR (the page's folder), VELMORA_NATIVE_DIR (the native programs and
+// modgen), VELMORA_CHROMIUM (the browser), VELMORA_SOURCE_DIR (the repository), NODE_PATH (where
+// playwright-core is installed).
+'use strict';
+
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const test = require('node:test');
+const { chromium } = require('playwright-core');
+
+const PAGE_DIR = process.env.VELMORA_PAGE_DIR;
+const NATIVE_DIR = process.env.VELMORA_NATIVE_DIR;
+const SOURCE_DIR = process.env.VELMORA_SOURCE_DIR;
+
+// --- The native programs ---------------------------------------------------------------------
+
+function temporaryFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-page-'));
+  test.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
+// Runs a native program in folder: { status, stdout, stderr } with the output as bytes.
+function runNative(folder, program, args) {
+  const run = spawnSync(path.join(NATIVE_DIR, program), args, { cwd: folder, maxBuffer: 1 << 30 });
+  assert.equal(run.error, undefined, program + ' could not be run');
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr };
+}
+
+const sha256 = bytes => crypto.createHash('sha256').update(bytes).digest('hex');
+
+// The samples of a 16-bit mono PCM WAV file, read from the RIFF layout: "RIFF", size, "WAVE",
+// then chunks of a four-letter name, a 32-bit little-endian size and the data, padded to even.
+function wavSamples(wav) {
+  assert.equal(wav.toString('latin1', 0, 4), 'RIFF');
+  assert.equal(wav.toString('latin1', 8, 12), 'WAVE');
+  let format = null;
+  for (let at = 12; at + 8 <= wav.length;) {
+    const name = wav.toString('latin1', at, at + 4);
+    const size = wav.readUInt32LE(at + 4);
+    const body = wav.subarray(at + 8, at + 8 + size);
+    if (name === 'fmt ') {
+      format = { tag: body.readUInt16LE(0), channels: body.readUInt16LE(2), rate: body.readUInt32LE(4), bits: body.readUInt16LE(14) };
+    } else if (name === 'data') {
+      assert.deepEqual(format, { tag: 1, channels: 1, rate: 44100, bits: 16 });
+      return body;
+    }
+    at += 8 + size + (size & 1);
+  }
+  assert.fail('the WAV file has no data chunk');
+}
+
+// --- The page in the browser -----------------------------------------------------------------
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// A static file server of the page's folder on a free port of localhost.
+async function servePage() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(PAGE_DIR, name === '/' ? 'index.html' : name);
+    fs.readFile(file, (failure, data) => {
+      if (failure || !file.startsWith(PAGE_DIR + path.sep)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  test.after(() => server.close());
+  return 'http://127.0.0.1:' + server.address().port + '/';
+}
+
+// Opens the page in a fresh Chromium profile. Every request that is not for the test's server
+// is recorded (and cannot reach anything: host names resolve to nothing), as are errors of the
+// page's scripts: the test ends by checking that there were none.
+async function openPage() {
+  const base = await servePage();
+  const context = await chromium.launchPersistentContext(temporaryFolder(), {
+    executablePath: process.env.VELMORA_CHROMIUM,
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1100, height: 900 },
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
+  });
+  test.after(() => context.close());
+  const elsewhere = [];
+  const faults = [];
+  context.on('request', request => {
+    const url = request.url();
+    if (!url.startsWith(base) && !url.startsWith('blob:' + base)) elsewhere.push(url);
+  });
+  const page = context.pages()[0] || await context.newPage();
+  page.setDefaultTimeout(60000);
+  page.on('pageerror', failure => faults.push(String(failure)));
+  page.on('console', message => {
+    if (message.type() === 'error') faults.push(message.text());
+  });
+  await page.goto(base);
+  page.checkClean = () => {
+    assert.deepEqual(elsewhere, [], 'the page asked for something that is not in its folder');
+    assert.deepEqual(faults, [], 'the page\'s scripts failed');
+  };
+  return page;
+}
+
+// Does what starts actions of the page (a drop, a press) and waits until that many have ended,
+// as the status bar's count of finished actions tells.
+async function act(page, start, actions = 1) {
+  const before = Number(await page.$eval('#status', element => element.dataset.finished || '0'));
+  await start();
+  await page.waitForFunction(after => Number(document.getElementById('status').dataset.finished || '0') >= after,
+                             before + actions, { polling: 100, timeout: 300000 });
+}
+
+// Drops the file on a drop zone as a user's drag and drop does.
+async function dropFile(page, selector, name, bytes) {
+  const transfer = await page.evaluateHandle(({ name, encoded }) => {
+    const data = Uint8Array.from(atob(encoded), letter => letter.charCodeAt(0));
+    const files = new DataTransfer();
+    files.items.add(new File([data], name));
+    return files;
+  }, { name, encoded: bytes.toString('base64') });
+  await act(page, () => page.dispatchEvent(selector, 'drop', { dataTransfer: transfer }));
+}
+
+const press = (page, selector, actions = 1) => act(page, () => page.click(selector), actions);
+
+// Play makes two actions: the sound, then the roll and the table of every speed.
+const pressPlay = page => press(page, '#play-button', 2);
+
+async function pressForDownload(page, selector) {
+  let download;
+  await act(page, async () => {
+    [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  });
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+// The SHA-256 of the picture an image on the page shows.
+function pictureSha256(page, selector) {
+  return page.$eval(selector, async image => {
+    const bytes = await (await fetch(image.src)).arrayBuffer();
+    return Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                      byte => byte.toString(16).padStart(2, '0')).join('');
+  });
+}
+
+// What a console on the page shows: the command line, standard output and standard error as
+// the program printed them.
+function consoleOf(page, selector) {
+  return page.$eval(selector, element => {
+    const join = kind => Array.from(element.querySelectorAll('.' + kind), span => span.textContent).join('');
+    return { command: join('command'), stdout: join('stdout'), stderr: join('stderr'), status: join('status') };
+  });
+}
+
+function assertConsole(shown, command, native) {
+  assert.equal(shown.command, '$ ' + command + '\n');
+  assert.equal(shown.stdout, native.stdout.toString('utf8'));
+  assert.equal(shown.stderr, native.stderr.toString('utf8'));
+  assert.equal(shown.status, native.status === 0 ? '' : '(exit status ' + native.status + ')\n');
+}
+
+async function setConversion(page, first, second, rows) {
+  await page.fill('#channel-1', first);
+  await page.fill('#channel-2', second);
+  await page.check('input[name="rows"][value="' + rows + '"]');
+}
+
+// The bytes of what the page's audio player plays: their SHA-256, and that of the samples as
+// Chromium's own WAV decoder reads them, turned back into 16-bit numbers. The decoder gives each
+// sample s as a float of s / 32768 (s / 32767 above zero in some decoders): s x 32768 rounded
+// gives s back either way, as the error is below one half for every 16-bit s.
+function playedAudio(page, decodeSamples) {
+  return page.evaluate(async decode => {
+    const hex = async bytes => Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)),
+                                          byte => byte.toString(16).padStart(2, '0')).join('');
+    const wav = await (await fetch(document.getElementById('audio').src)).arrayBuffer();
+    const result = { length: wav.byteLength, sha256: await hex(wav) };
+    if (decode) {
+      const decoded = await new OfflineAudioContext(1, 1, 44100).decodeAudioData(wav.slice(0));
+      const floats = decoded.getChannelData(0);
+      const samples = Int16Array.from(floats, value => Math.round(value * 32768));
+      Object.assign(result, { rate: decoded.sampleRate, samples: floats.length, samplesSha256: await hex(samples.buffer) });
+    }
+    return result;
+  }, decodeSamples);
+}
+
+// The player has started and its time runs.
+async function assertPlaying(page) {
+  await page.waitForFunction(() => {
+    const audio = document.getElementById('audio');
+    return !audio.paused && audio.currentTime > 0;
+  }, null, { polling: 100, timeout: 30000 });
+}
+
+// --- The cases ---------------------------------------------------------------------------------
+
+// The survey of the module just dropped, as the page shows it, against velmora-survey's.
+async function assertSurvey(page, folder) {
+  const surveyed = runNative(folder, 'velmora-survey', ['song.mod', '--roll', 'channels.png']);
+  assert.equal(surveyed.status, 0);
+  assertConsole(await consoleOf(page, '#survey-console'), 'velmora-survey song.mod --roll channels.png', surveyed);
+  assert.equal(await pictureSha256(page, '#survey-roll'), sha256(fs.readFileSync(path.join(folder, 'channels.png'))));
+}
+
+// Play at a game speed, checked against velmora-preview's WAV, summary, roll and table; the
+// WAV's samples also as Chromium decodes them when decodeSamples.
+async function assertPlay(page, folder, speed, decodeSamples) {
+  await page.selectOption('#game-speed', speed);
+  await pressPlay(page);
+  await assertPlaying(page);
+  const args = ['song.txt', '-o', 'song.wav', '--speed', speed];
+  const rendered = runNative(folder, 'velmora-preview', args);
+  const rollArgs = ['song.txt', '--roll', 'song.png', '--speed', speed];
+  const rolled = runNative(folder, 'velmora-preview', rollArgs);
+  const speeds = runNative(folder, 'velmora-preview', ['song.txt', '--speeds']);
+  assert.equal(rendered.status, 0);
+  assertConsole(await consoleOf(page, '#play-console'), 'velmora-preview ' + args.join(' '), rendered);
+  assertConsole(await consoleOf(page, '#roll-console'), 'velmora-preview ' + rollArgs.join(' '), rolled);
+  assertConsole(await consoleOf(page, '#speeds-console'), 'velmora-preview song.txt --speeds', speeds);
+  assert.equal(await pictureSha256(page, '#play-roll'), sha256(fs.readFileSync(path.join(folder, 'song.png'))));
+  const wav = fs.readFileSync(path.join(folder, 'song.wav'));
+  const expected = { length: wav.length, sha256: sha256(wav) };
+  if (decodeSamples) {
+    const samples = wavSamples(wav);
+    Object.assign(expected, { rate: 44100, samples: samples.length / 2, samplesSha256: sha256(samples) });
+  }
+  assert.deepEqual(await playedAudio(page, decodeSamples), expected);
+}
+
+test('demo module: survey, conversion, playback, both ZZT files and a board of a world equal the native programs\' output', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  const page = await openPage();
+
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await assertSurvey(page, folder);
+  assert.equal(await page.inputValue('#title'), 'demo');
+
+  // The two channels, each row twice as long.
+  await setConversion(page, '1', '2', '--slow');
+  await press(page, '#convert-button');
+  const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
+  const converted = runNative(folder, 'velmora', convertArgs);
+  assert.equal(converted.status, 0);
+  const code = fs.readFileSync(path.join(folder, 'song.txt'));
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + convertArgs.join(' '), converted);
+  assert.equal(await page.textContent('#code'), code.toString('utf8'));
+  const [codeDownload] = await Promise.all([page.waitForEvent('download'), page.click('#code-download')]);
+  assert.equal(codeDownload.suggestedFilename(), 'song.txt');
+  assert.ok(fs.readFileSync(await codeDownload.path()).equals(code), 'the downloaded song.txt differs from velmora\'s');
+
+  // At game speed 6, where the code plays with gaps.
+  await assertPlay(page, folder, '6', true);
+  if (process.env.VELMORA_SCREENSHOT) await page.screenshot({ path: process.env.VELMORA_SCREENSHOT, fullPage: true });
+
+  // The world as it stands, and the board repeating and compacted; both titled after the file.
+  const made = [['SONG.ZZT', '#world-button', []], ['SONG.BRD', '#board-button', ['--loop', '--compact']]];
+  for (const [output, button, options] of made) {
+    await page.setChecked('#loop', options.includes('--loop'));
+    await page.setChecked('#compact', options.includes('--compact'));
+    const download = await pressForDownload(page, button);
+    const args = ['song.txt', '-o', output, '--title', 'demo', ...options];
+    const native = runNative(folder, 'velmora-world', args);
+    assert.equal(native.status, 0);
+    assert.equal(download.name, output);
+    assert.ok(download.bytes.equals(fs.readFileSync(path.join(folder, output))), output + ' differs from velmora-world\'s');
+    assertConsole(await consoleOf(page, '#world-console'), 'velmora-world ' + args.join(' '), native);
+  }
+
+  // A world of the user's own (one velmora-world made, with two boards): its boards listed,
+  // then the music added to board 1 as an object named tune, repeating.
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'TOWN.ZZT', '--title', 'town']).status, 0);
+  const town = fs.readFileSync(path.join(folder, 'TOWN.ZZT'));
+  await dropFile(page, '#world-drop', 'TOWN.ZZT', town);
+  assertConsole(await consoleOf(page, '#boards-console'), 'velmora-world --boards TOWN.ZZT',
+                runNative(folder, 'velmora-world', ['--boards', 'TOWN.ZZT']));
+  await page.fill('#board', '1');
+  await page.fill('#object-name', 'tune');
+  await page.setChecked('#loop', true);
+  await page.setChecked('#compact', false);
+  const added = await pressForDownload(page, '#into-button');
+  const intoArgs = ['song.txt', '--into', 'TOWN.ZZT', '--board', '1', '-o', 'TOWN.ZZT', '--name', 'tune', '--loop'];
+  const into = runNative(folder, 'velmora-world', intoArgs);
+  assert.equal(into.status, 0);
+  assert.equal(added.name, 'TOWN.ZZT');
+  assert.ok(added.bytes.equals(fs.readFileSync(path.join(folder, 'TOWN.ZZT'))), 'the world with the music differs from velmora-world\'s');
+  assert.ok(!added.bytes.equals(town), 'the world came back unchanged');
+  assertConsole(await consoleOf(page, '#into-console'), 'velmora-world ' + intoArgs.join(' '), into);
+  page.checkClean();
+});
+
+test('generated 32-channel module: the largest conversion plays as the native preview renders it, and a board too large is refused', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  assert.equal(runNative(folder, 'modgen', ['largest', 'song.mod']).status, 0);
+  const largest = fs.readFileSync(path.join(folder, 'song.mod'));
+  const page = await openPage();
+
+  // Timed from the drop to the sound: the survey, then the longest song the generated modules
+  // give (channels 1 and 2, each row twice as long), then Play.
+  const started = Date.now();
+  await act(page, () => page.setInputFiles('#module-file', { name: 'largest.mod', mimeType: 'audio/x-mod', buffer: largest }));
+  await setConversion(page, '1', '2', '--slow');
+  await press(page, '#convert-button');
+  // While the preview renders, the page's own thread answers at once.
+  await act(page, async () => {
+    await page.click('#play-button');
+    const asked = Date.now();
+    assert.equal(await page.evaluate(() => document.getElementById('status').hidden), false);
+    assert.ok(Date.now() - asked < 1000, 'the page did not answer while the preview ran');
+  });
+  await assertPlaying(page);
+  console.log('# from the drop of the largest module to its sound: ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
+  await page.waitForFunction(() => !document.getElementById('play-details').hidden, null, { polling: 100, timeout: 300000 });
+
+  await assertSurvey(page, folder);
+  const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
+  const converted = runNative(folder, 'velmora', convertArgs);
+  assert.equal(converted.status, 0);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + convertArgs.join(' '), converted);
+  assert.equal(await page.textContent('#code'), fs.readFileSync(path.join(folder, 'song.txt'), 'utf8'));
+  const played = Date.now();
+  await assertPlay(page, folder, '4', false);
+  console.log('# Play of the largest module, the roll and the table of every speed included: ' + ((Date.now() - played) / 1000).toFixed(1) + ' s');
+
+  // 62 kB of code cannot fit on a board: velmora-world's own message, no download, and the
+  // conversion and the playback stay on the page as they were.
+  const before = await page.$eval('main', element => element.innerHTML);
+  await press(page, '#world-button');
+  const refused = runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'largest']);
+  assert.equal(refused.status, 1);
+  assert.match(refused.stdout.toString(), /^ERROR: The board would be \d+ bytes/);
+  assertConsole(await consoleOf(page, '#failure-console'), 'velmora-world song.txt -o SONG.ZZT --title largest', refused);
+  assert.equal(await page.isVisible('#failure'), true);
+  assert.equal(await page.$eval('main', element => element.innerHTML), before);
+
+  // The last and the first channel, rows as written: a conversion after a failure.
+  await setConversion(page, '32', '1', '');
+  await press(page, '#convert-button');
+  const again = ['song.mod', '-c', '32', '-c', '1', '-o', 'song.txt'];
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + again.join(' '), runNative(folder, 'velmora', again));
+  assert.equal(await page.textContent('#code'), fs.readFileSync(path.join(folder, 'song.txt'), 'utf8'));
+  assert.equal(await page.isVisible('#failure'), false);
+  page.checkClean();
+});
+
+test('errors: the program\'s own message, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  assert.equal(runNative(folder, 'velmora', ['song.mod', '-o', 'song.txt']).status, 0);
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'TOWN.ZZT']).status, 0);
+  const page = await openPage();
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await press(page, '#convert-button');
+  await pressPlay(page);
+  await dropFile(page, '#world-drop', 'TOWN.ZZT', fs.readFileSync(path.join(folder, 'TOWN.ZZT')));
+  const before = await page.$eval('main', element => element.innerHTML);
+
+  // Each refusal: the command line the page runs, and the page's action that runs it.
+  const notModule = Buffer.from('This is a text file, not a tracker module.\n');
+  fs.writeFileSync(path.join(folder, 'NOTES.ZZT'), notModule);
+  const refusals = [
+    // A channel the module does not have is found once the module is read.
+    ['velmora', ['song.mod', '-c', '5', '-o', 'song.txt'], () => setConversion(page, '5', '', '').then(() => press(page, '#convert-button'))],
+    // Channel 0 is a malformed command line: the usage text and exit status 2.
+    ['velmora', ['song.mod', '-c', '0', '-o', 'song.txt'], () => setConversion(page, '0', '', '').then(() => press(page, '#convert-button'))],
+    // A file too short for a module's header, dropped as the module.
+    ['velmora-survey', ['song.mod', '--roll', 'channels.png'], () => dropFile(page, '#module-drop', 'notes.txt', notModule), notModule],
+    // The same file dropped as a world.
+    ['velmora-world', ['--boards', 'NOTES.ZZT'], () => dropFile(page, '#world-drop', 'NOTES.ZZT', notModule)],
+    // A board the world does not have.
+    ['velmora-world', ['song.txt', '--into', 'TOWN.ZZT', '--board', '7', '-o', 'TOWN.ZZT'],
+     () => page.fill('#board', '7').then(() => press(page, '#into-button'))],
+  ];
+  for (const [program, args, refuse, module = demo] of refusals) {
+    await refuse();
+    fs.writeFileSync(path.join(folder, 'song.mod'), module);
+    const refused = runNative(folder, program, args);
+    assert.notEqual(refused.status, 0, program + ' ' + args.join(' ') + ' worked');
+    assertConsole(await consoleOf(page, '#failure-console'), program + ' ' + args.join(' '), refused);
+    assert.equal(await page.isVisible('#failure'), true);
+    assert.equal(await page.$eval('main', element => element.innerHTML), before);
+  }
+  page.checkClean();
+});

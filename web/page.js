@@ -1,0 +1,320 @@
+// The page: it runs velmora's programs in worker.js and shows what they printed and wrote. It
+// computes nothing of its own. Each action is one or more runs of a program with a command line;
+// only when every run of an action has succeeded do its results replace those on the page, so a
+// failed action leaves the previous results in place and shows the program's own message.
+'use strict';
+
+const MODULE_FILE = 'song.mod';
+const SURVEY_ROLL_FILE = 'channels.png';
+const CODE_FILE = 'song.txt';
+const WAV_FILE = 'song.wav';
+const PLAY_ROLL_FILE = 'song.png';
+const WORLD_FILE = 'SONG.ZZT';
+const BOARD_FILE = 'SONG.BRD';
+
+const $ = id => document.getElementById(id);
+
+// --- Running the programs ------------------------------------------------------------------
+
+const worker = new Worker('worker.js');
+const pending = new Map();
+let nextRequest = 1;
+worker.onmessage = event => {
+  const answer = event.data;
+  pending.get(answer.id)(answer);
+  pending.delete(answer.id);
+};
+
+// A run: { program, args, status, crash, printed, files }.
+function runProgram(program, args, files) {
+  const id = nextRequest++;
+  return new Promise(resolve => {
+    pending.set(id, answer => resolve(Object.assign({ program, args }, answer)));
+    worker.postMessage({ id, program, args, files });
+  });
+}
+
+const succeeded = run => run.status === 0;
+
+// The command line as a shell would take it, for the page to show above the output.
+function commandLine(run) {
+  const quoted = word => (/^[\w.,+:\/=-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'");
+  return '$ ' + [run.program].concat(run.args).map(quoted).join(' ');
+}
+
+const decoder = new TextDecoder();
+const text = bytes => decoder.decode(bytes);
+
+// Fills a console with the command and what the program printed, standard error marked.
+function showRun(console_, run) {
+  console_.replaceChildren();
+  const command = document.createElement('span');
+  command.className = 'command';
+  command.textContent = commandLine(run) + '\n';
+  console_.append(command);
+  for (const chunk of run.printed) {
+    const span = document.createElement('span');
+    span.className = chunk.stream;
+    span.textContent = text(chunk.bytes);
+    console_.append(span);
+  }
+  if (run.status === null) {
+    const span = document.createElement('span');
+    span.className = 'crash';
+    span.textContent = run.program + ' stopped: ' + run.crash + '\n';
+    console_.append(span);
+  } else if (run.status !== 0) {
+    const span = document.createElement('span');
+    span.className = 'status';
+    span.textContent = '(exit status ' + run.status + ')\n';
+    console_.append(span);
+  }
+}
+
+// --- Actions ---------------------------------------------------------------------------------
+
+let busy = false;
+let finishedActions = 0;  // shown on the status bar's data-finished, for whoever waits on it
+let moduleBytes = null;   // the module whose survey worked last
+let codeBytes = null;     // velmora's code from the last conversion that worked
+let world = null;         // { name, bytes }: the world whose boards were listed last
+
+function updateButtons() {
+  $('convert-button').disabled = busy || moduleBytes === null;
+  $('play-button').disabled = busy || codeBytes === null;
+  $('world-button').disabled = busy || codeBytes === null;
+  $('board-button').disabled = busy || codeBytes === null;
+  $('into-button').disabled = busy || codeBytes === null || world === null;
+}
+
+// Runs steps, each a function giving the run it made (or null to stop there), with the progress
+// shown and the buttons held; the first run that fails is shown in the failure panel and ends
+// the action. Gives the runs when all succeeded, null otherwise.
+async function action(steps) {
+  busy = true;
+  updateButtons();
+  const started = performance.now();
+  const status = $('status');
+  $('status-time').textContent = '';
+  const timer = setInterval(() => {
+    $('status-time').textContent = ((performance.now() - started) / 1000).toFixed(0) + ' s';
+  }, 1000);
+  status.hidden = false;
+  const runs = [];
+  try {
+    for (const step of steps) {
+      const [program, args, files] = step(runs);
+      $('status-text').textContent = program + ' is running: ' + commandLine({ program, args }).slice(2);
+      const run = await runProgram(program, args, files);
+      runs.push(run);
+      if (!succeeded(run)) {
+        showRun($('failure-console'), run);
+        $('failure').hidden = false;
+        return null;
+      }
+    }
+    $('failure').hidden = true;
+    return runs;
+  } finally {
+    clearInterval(timer);
+    status.hidden = true;
+    busy = false;
+    status.dataset.finished = ++finishedActions;
+    updateButtons();
+  }
+}
+
+function hideResults(...ids) {
+  for (const id of ids) $(id).hidden = true;
+}
+
+function setDownload(anchor, bytes, type) {
+  if (anchor.href) URL.revokeObjectURL(anchor.href);
+  anchor.href = URL.createObjectURL(new Blob([bytes], { type }));
+}
+
+function setPicture(image, bytes) {
+  if (image.src) URL.revokeObjectURL(image.src);
+  image.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
+}
+
+function offerDownload(name, bytes) {
+  const anchor = document.createElement('a');
+  anchor.download = name;
+  setDownload(anchor, bytes, 'application/octet-stream');
+  anchor.click();
+  setTimeout(() => URL.revokeObjectURL(anchor.href), 60000);
+}
+
+// A dropped module is surveyed; only a module the survey could read replaces the one before.
+async function loadModule(file) {
+  if (busy || !file) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const runs = await action([() => ['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
+  if (runs === null) return;
+  const [survey] = runs;
+  moduleBytes = bytes;
+  codeBytes = null;
+  $('module-name').textContent = file.name + ' (' + bytes.length.toLocaleString('en') + ' bytes) is ' + MODULE_FILE + ' below.';
+  $('title').value = file.name.replace(/\.[^.]*$/, '');
+  showRun($('survey-console'), survey);
+  setPicture($('survey-roll'), survey.files[SURVEY_ROLL_FILE]);
+  $('survey-result').hidden = false;
+  hideResults('convert-result', 'play-result', 'world-result', 'into-console');
+  updateButtons();
+}
+
+// A dropped world is listed; only a world velmora-world could read replaces the one before.
+async function loadWorld(file) {
+  if (busy || !file) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const runs = await action([() => ['velmora-world', ['--boards', file.name], { [file.name]: bytes }]]);
+  if (runs === null) return;
+  world = { name: file.name, bytes };
+  showRun($('boards-console'), runs[0]);
+  $('boards-result').hidden = false;
+  hideResults('into-console');
+  updateButtons();
+}
+
+// The options of every ZZT file the page makes.
+function worldOptions() {
+  const options = [];
+  if ($('loop').checked) options.push('--loop');
+  if ($('compact').checked) options.push('--compact');
+  return options;
+}
+
+async function convert() {
+  const args = [MODULE_FILE];
+  for (const id of ['channel-1', 'channel-2']) {
+    const channel = $(id).value.trim();
+    if (channel !== '') args.push('-c', channel);
+  }
+  const rows = document.querySelector('input[name="rows"]:checked').value;
+  if (rows !== '') args.push(rows);
+  args.push('-o', CODE_FILE);
+  const runs = await action([() => ['velmora', args, { [MODULE_FILE]: moduleBytes }]]);
+  if (runs === null) return;
+  const [run] = runs;
+  codeBytes = run.files[CODE_FILE];
+  showRun($('convert-console'), run);
+  $('code').textContent = text(codeBytes);
+  setDownload($('code-download'), codeBytes, 'text/plain');
+  $('convert-result').hidden = false;
+  hideResults('play-result', 'world-result', 'into-console');
+  updateButtons();
+}
+
+// Two actions: the sound first, so that it plays as soon as it can, then the roll of what ZZT
+// plays and the table of every speed, which take longer to make.
+async function play() {
+  const code = { [CODE_FILE]: codeBytes };
+  const speed = $('game-speed').value;
+  const sound = await action([() => ['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', speed], code]]);
+  if (sound === null) return;
+  const [render] = sound;
+  showRun($('play-console'), render);
+  const audio = $('audio');
+  if (audio.src) URL.revokeObjectURL(audio.src);
+  audio.src = URL.createObjectURL(new Blob([render.files[WAV_FILE]], { type: 'audio/wav' }));
+  hideResults('play-details');
+  $('play-result').hidden = false;
+  audio.play().catch(() => {});  // the browser may want a press of the player's own button
+
+  const details = await action([
+    () => ['velmora-preview', [CODE_FILE, '--roll', PLAY_ROLL_FILE, '--speed', speed], code],
+    () => ['velmora-preview', [CODE_FILE, '--speeds'], code],
+  ]);
+  if (details === null) return;
+  const [roll, speeds] = details;
+  showRun($('roll-console'), roll);
+  setPicture($('play-roll'), roll.files[PLAY_ROLL_FILE]);
+  showRun($('speeds-console'), speeds);
+  $('play-details').hidden = false;
+}
+
+async function makeWorld(output) {
+  const args = [CODE_FILE, '-o', output];
+  const title = $('title').value;
+  if (title !== '') args.push('--title', title);
+  args.push(...worldOptions());
+  const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes }]]);
+  if (runs === null) return;
+  const [run] = runs;
+  showRun($('world-console'), run);
+  $('world-result').hidden = false;
+  offerDownload(output, run.files[output]);
+}
+
+// The music as one more object of a board of the dropped world, written under the world's own
+// name (velmora-world keeps the world as it was as NAME.BAK, which the page leaves out: the
+// user has it).
+async function addToWorld() {
+  const args = [CODE_FILE, '--into', world.name, '--board', $('board').value, '-o', world.name];
+  const name = $('object-name').value;
+  if (name !== '') args.push('--name', name);
+  if ($('replace').checked) args.push('--replace');
+  args.push(...worldOptions());
+  const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes, [world.name]: world.bytes }]]);
+  if (runs === null) return;
+  const [run] = runs;
+  showRun($('into-console'), run);
+  $('into-console').hidden = false;
+  offerDownload(world.name, run.files[world.name]);
+}
+
+// --- Wiring ----------------------------------------------------------------------------------
+
+function main() {
+  if (location.protocol === 'file:') {
+    $('failure-console').textContent =
+      'This page runs its programs in a Web Worker, which browsers do not start from a file opened\n' +
+      'on disk. Serve the folder instead, for instance with: python3 -m http.server\n';
+    $('failure').hidden = false;
+  }
+  // A file dropped beside a drop zone would make the browser leave the page to show it.
+  window.addEventListener('dragover', event => event.preventDefault());
+  window.addEventListener('drop', event => event.preventDefault());
+  const drop = $('module-drop');
+  drop.addEventListener('dragover', event => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', event => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    loadModule(event.dataTransfer.files[0]);
+  });
+  $('module-file').addEventListener('change', event => loadModule(event.target.files[0]));
+  const worldDrop = $('world-drop');
+  worldDrop.addEventListener('dragover', event => {
+    event.preventDefault();
+    worldDrop.classList.add('over');
+  });
+  worldDrop.addEventListener('dragleave', () => worldDrop.classList.remove('over'));
+  worldDrop.addEventListener('drop', event => {
+    event.preventDefault();
+    worldDrop.classList.remove('over');
+    loadWorld(event.dataTransfer.files[0]);
+  });
+  $('world-file').addEventListener('change', event => loadWorld(event.target.files[0]));
+  $('into-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) addToWorld();
+  });
+  $('convert-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) convert();
+  });
+  $('play-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) play();
+  });
+  $('world-button').addEventListener('click', () => busy || makeWorld(WORLD_FILE));
+  $('board-button').addEventListener('click', () => busy || makeWorld(BOARD_FILE));
+  updateButtons();
+}
+
+main();
