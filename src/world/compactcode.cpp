@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview/ranges.hpp"
 #include "preview/run.hpp"
 #include "world/musicloop.hpp"
 #include "zzt/gameclock.hpp"
@@ -37,6 +38,9 @@ constexpr int CYCLES[] = {1, 2, 3, 4, 5, 6, 7, 10, 12, 14, 15, 20, 21, 28, 30, 3
 // How full the queue may be after a line joins it, in bytes, and how many ticks before the
 // queue would run dry the next turn must come: from as tight as ZZT allows to looser ones,
 // which leave room for the game speeds near 4.
+// Rewrites with turns of their own that are checked over every start before the lines are only
+// spelled anew in place: each check plays the code once for every start that can differ.
+constexpr int START_CHECKS = 8;
 constexpr std::pair<int, int> MARGINS[] = {{254, 0}, {224, 2}, {192, 4}, {160, 8}, {128, 16}};
 
 struct Event {
@@ -346,11 +350,15 @@ bool scheduled(const GivenCode &given, const std::vector<SpelledLine> &lines, in
 
 struct Heard {
     preview::Pass atFour;
-    std::vector<preview::Summary> speeds;  // speeds 1 to 8
+    std::vector<preview::Summary> speeds;  // speeds 1 to 8, from the preview's start
+    bool rangesKnown = false;
+    preview::Ranges ranges;                // at speed 4, over every start ZZT can give
+    std::string code;
 };
 
 Heard hear(const std::string &code) {
     Heard heard;
+    heard.code = code;
     heard.atFour = preview::runPass(code, PLAN_SPEED, true);
     for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
         heard.speeds.push_back(speed == PLAN_SPEED ? heard.atFour.summary : preview::runPass(code, speed, false).summary);
@@ -369,8 +377,9 @@ bool sameChanges(const std::vector<preview::SpeakerChange> &a, const std::vector
 }
 
 // The WAV at speed 4 is made from the speaker's changes and the play time alone: the same
-// changes on the same ticks and the same play time give the same file, byte for byte.
-bool keepsTheSound(const Heard &given, const std::string &candidate) {
+// changes on the same ticks and the same play time give the same file, byte for byte. At the
+// other speeds, from the preview's start: no more drops and no more gaps.
+bool playsTheSame(const Heard &given, const std::string &candidate) {
     const Heard heard = hear(candidate);
     if (heard.atFour.summary.ticks != given.atFour.summary.ticks ||
         !sameChanges(heard.atFour.changes, given.atFour.changes)) {
@@ -382,6 +391,19 @@ bool keepsTheSound(const Heard &given, const std::string &candidate) {
         }
     }
     return true;
+}
+
+// At speed 4, over every start ZZT can give: no more drops and no more gaps at worst, and the
+// same sound at every start where the code as given has it. This takes a pass for each start
+// that can differ.
+bool playsTheSameFromEveryStart(Heard &given, const std::string &candidate) {
+    if (!given.rangesKnown) {
+        given.ranges = preview::startRanges(given.code, PLAN_SPEED);
+        given.rangesKnown = true;
+    }
+    const preview::Ranges ranges = preview::startRanges(candidate, PLAN_SPEED);
+    return ranges.dropped.high <= given.ranges.dropped.high && ranges.gaps.high <= given.ranges.gaps.high &&
+           (!given.ranges.soundsTheSame || ranges.soundsTheSame);
 }
 
 bool linesFit(const std::string &code, std::size_t nameLength) {
@@ -400,7 +422,7 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
     GivenCode given;
     const std::string refusal = readGiven(code, given);
     if (!refusal.empty()) return refused(refusal);
-    const Heard heard = hear(code);
+    Heard heard = hear(code);
     DurationSpeller durations;
 
     // The candidates, smallest first; the code as given is the last resort.
@@ -443,10 +465,16 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
     CompactedCode result;
     result.made = true;
     result.code = code;
+    int startChecks = 0;
     for (const auto &[bytes, index] : order) {
         const auto &[candidate, cycle] = candidates[index];
         if (bytes >= givenSize) break;
-        if (!linesFit(candidate, given.name.size()) || !keepsTheSound(heard, candidate)) continue;
+        // The code's own turns, respelled, are checked every time; turns of the rewrite's own
+        // only so many times, the smallest first.
+        if (cycle != 0 && startChecks == START_CHECKS) continue;
+        if (!linesFit(candidate, given.name.size()) || !playsTheSame(heard, candidate)) continue;
+        if (cycle != 0) ++startChecks;
+        if (!playsTheSameFromEveryStart(heard, candidate)) continue;
         result.code = candidate;
         result.cycle = cycle;
         break;

@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "preview/ranges.hpp"
 #include "preview/run.hpp"
 #include "zzt/gameclock.hpp"
 #include "zzt/objectrun.hpp"
@@ -194,7 +195,16 @@ LoopedCode loopCode(const std::string &code) {
 
     const preview::Pass one = preview::runPass(result.code, LOOP_SPEED, true, 1);
     const preview::Pass all = preview::runPass(result.code, LOOP_SPEED, true, CHECKED_PASSES);
-    if (!passesRepeat(one, all, passTicks)) {
+    // Code that plays without a drop or a gap whatever ZZT's start does so looped too.
+    bool everyStart = passesRepeat(one, all, passTicks);
+    if (everyStart) {
+        const preview::Ranges given = preview::startRanges(code, LOOP_SPEED);
+        if (given.dropped.high == 0 && given.gaps.high == 0) {
+            const preview::Ranges looped = preview::startRanges(result.code, LOOP_SPEED, CHECKED_PASSES);
+            everyStart = looped.dropped.high == 0 && looped.gaps.high == 0;
+        }
+    }
+    if (!everyStart) {
         return refused("--loop cannot make this code repeat the same way at game speed 4: velmora-preview "
                        "--passes 3 does not hear each pass as the first.");
     }

@@ -28,7 +28,9 @@ struct LoopedCode {
 // code as stored, ending with a CR. Refused: code that the preview cannot run, that already
 // loops or ends before its last line, that plays nothing, that sets a cycle which does not
 // divide 420 (ZZT's tick counter wraps at 420, so the passes could not keep the same time), or
-// for which the preview, run for three passes at speed 4, does not hear every pass as the first.
+// for which the preview, run for three passes at speed 4, does not hear every pass as the first
+// (or, for code that plays right at speed 4 whatever ZZT's start, hears a drop or a gap at some
+// start).
 LoopedCode loopCode(const std::string &code);
 
 }  // namespace world

@@ -88,10 +88,12 @@ std::vector<Outcome> outcomesAtStartZero(const std::string &code) {
 
 // velmora's code of the demo and of the generated module of ordinary size, one and two
 // channels, at normal speed and --slow: the compacted code is smaller, its lines fit ZZT's
-// editor, its WAV at speed 4 is the original's byte for byte, and at every speed, from start
+// editor, its WAV at speed 4 is the original's byte for byte, at speed 4 it drops nothing and
+// leaves no gap whatever ZZT's start (as velmora's code does), and at every speed, from start
 // value 0 as the WAV plays it, it drops no more lines and leaves no more gaps. (Over every start
-// ZZT can give it, the compacted code can drop a line or two more at speeds 1 to 3.) With one channel most of the code is idle moves, which
-// the rewrite all but removes: a third fewer bytes at least.
+// ZZT can give it, the compacted code can drop a line or two more at speeds 1 to 3.) With one
+// channel most of the code is idle moves, which the rewrite all but removes: a third fewer
+// bytes at least.
 TEST(CompactCode, VelmorasCodeKeepsItsWavInFewerBytes) {
     const struct {
         const char *name;
@@ -143,6 +145,11 @@ TEST(CompactCode, VelmorasCodeKeepsItsWavInFewerBytes) {
             EXPECT_LE(is[speed].dropped, was[speed].dropped) << name << " at speed " << speed + 1;
             EXPECT_LE(is[speed].gaps, was[speed].gaps) << name << " at speed " << speed + 1;
         }
+        // The summary's own figures are over every start.
+        const std::string atFour = runCommand(VELMORA_PREVIEW_PROGRAM, {compact}).out;
+        EXPECT_NE(atFour.find(" played, 0 dropped\nSilent gaps: 0 (0:00.00, 0 ticks)\nEvery start sounds the same"),
+                  std::string::npos)
+            << name << ":\n" << atFour;
     }
 }
 

@@ -915,6 +915,37 @@ TEST(WorldProgram, AReportThatCannotBePrintedFailsTheRun) {
     expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", "code", "#end\r");
 }
 
+// The README's examples of --loop and --compact: each command as the README gives it, then
+// the first block of output after it, which must be what the program prints.
+TEST(WorldProgram, TheReadmeShowsTheRealOutputOfLoopAndCompact) {
+    const std::string readme = readFile(VELMORA_SOURCE_DIR "/README.md");
+    const std::string directory = freshDirectory("readme-loop");
+    ASSERT_EQ(runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-c", "1", "-c", "2", "-o", directory + "/demo.txt"}).status, 0);
+    ASSERT_EQ(runProgram({VELMORA_SOURCE_DIR "/examples/demo.mod", "-o", directory + "/demo1.txt"}).status, 0);
+    const struct {
+        const char *command;  // as the README shows it, after "build/default/"
+        std::vector<std::string> arguments;
+        std::string program;
+    } examples[] = {
+        {"velmora-world demo.txt --loop -o demo.zzt", {"demo.txt", "--loop", "-o", "demo.zzt"}, WORLD_PROGRAM},
+        {"velmora-world demo1.txt --compact -o demo1.zzt", {"demo1.txt", "--compact", "-o", "demo1.zzt"}, WORLD_PROGRAM},
+        {"velmora-preview demo-loop.txt --passes 2 -o demo-loop.wav",
+         {"demo-loop.txt", "--passes", "2", "-o", "demo-loop.wav"}, VELMORA_PREVIEW_PROGRAM},
+    };
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "demo-loop.txt"}, "", "", directory).status, 0);
+    for (const auto &example : examples) {
+        const std::size_t at = readme.find("    build/default/" + std::string(example.command) + "\n");
+        ASSERT_NE(at, std::string::npos) << example.command;
+        const std::size_t start = readme.find("```\n", at);
+        ASSERT_NE(start, std::string::npos) << example.command;
+        const std::size_t end = readme.find("```\n", start + 4);
+        ASSERT_NE(end, std::string::npos) << example.command;
+        const RunResult run = runCommand(example.program, example.arguments, "", "", directory);
+        EXPECT_EQ(run.status, 0) << example.command;
+        EXPECT_EQ(readme.substr(start + 4, end - start - 4), run.out) << example.command;
+    }
+}
+
 TEST(WorldProgram, TheReadmeShowsTheRealOutputOfItsExample) {
     const std::string readme = readFile(VELMORA_SOURCE_DIR "/README.md");
     const std::string lead = "`velmora-world demo.txt -o demo.zzt` prints:\n\n```\n";
