@@ -87,9 +87,9 @@ function updateButtons() {
   $('into-button').disabled = busy || codeBytes === null || world === null;
 }
 
-// Runs steps, each a function giving the run it made (or null to stop there), with the progress
-// shown and the buttons held; the first run that fails is shown in the failure panel and ends
-// the action. Gives the runs when all succeeded, null otherwise.
+// Runs the programs one after the other, each given as [program, args, files], with the
+// progress shown and the buttons held; the first run that fails is shown in the failure panel
+// and ends the action. Gives the runs when all succeeded, null otherwise.
 async function action(steps) {
   busy = true;
   updateButtons();
@@ -102,9 +102,8 @@ async function action(steps) {
   status.hidden = false;
   const runs = [];
   try {
-    for (const step of steps) {
-      const [program, args, files] = step(runs);
-      $('status-text').textContent = program + ' is running: ' + commandLine({ program, args }).slice(2);
+    for (const [program, args, files] of steps) {
+      $('status-text').textContent = 'Running ' + commandLine({ program, args }).slice(2);
       const run = await runProgram(program, args, files);
       runs.push(run);
       if (!succeeded(run)) {
@@ -150,7 +149,8 @@ function offerDownload(name, bytes) {
 async function loadModule(file) {
   if (busy || !file) return;
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const runs = await action([() => ['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
+  if (busy) return;
+  const runs = await action([['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
   if (runs === null) return;
   const [survey] = runs;
   moduleBytes = bytes;
@@ -168,7 +168,8 @@ async function loadModule(file) {
 async function loadWorld(file) {
   if (busy || !file) return;
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const runs = await action([() => ['velmora-world', ['--boards', file.name], { [file.name]: bytes }]]);
+  if (busy) return;
+  const runs = await action([['velmora-world', ['--boards', file.name], { [file.name]: bytes }]]);
   if (runs === null) return;
   world = { name: file.name, bytes };
   showRun($('boards-console'), runs[0]);
@@ -194,7 +195,7 @@ async function convert() {
   const rows = document.querySelector('input[name="rows"]:checked').value;
   if (rows !== '') args.push(rows);
   args.push('-o', CODE_FILE);
-  const runs = await action([() => ['velmora', args, { [MODULE_FILE]: moduleBytes }]]);
+  const runs = await action([['velmora', args, { [MODULE_FILE]: moduleBytes }]]);
   if (runs === null) return;
   const [run] = runs;
   codeBytes = run.files[CODE_FILE];
@@ -211,7 +212,7 @@ async function convert() {
 async function play() {
   const code = { [CODE_FILE]: codeBytes };
   const speed = $('game-speed').value;
-  const sound = await action([() => ['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', speed], code]]);
+  const sound = await action([['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', speed], code]]);
   if (sound === null) return;
   const [render] = sound;
   showRun($('play-console'), render);
@@ -223,8 +224,8 @@ async function play() {
   audio.play().catch(() => {});  // the browser may want a press of the player's own button
 
   const details = await action([
-    () => ['velmora-preview', [CODE_FILE, '--roll', PLAY_ROLL_FILE, '--speed', speed], code],
-    () => ['velmora-preview', [CODE_FILE, '--speeds'], code],
+    ['velmora-preview', [CODE_FILE, '--roll', PLAY_ROLL_FILE, '--speed', speed], code],
+    ['velmora-preview', [CODE_FILE, '--speeds'], code],
   ]);
   if (details === null) return;
   const [roll, speeds] = details;
@@ -239,7 +240,7 @@ async function makeWorld(output) {
   const title = $('title').value;
   if (title !== '') args.push('--title', title);
   args.push(...worldOptions());
-  const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes }]]);
+  const runs = await action([['velmora-world', args, { [CODE_FILE]: codeBytes }]]);
   if (runs === null) return;
   const [run] = runs;
   showRun($('world-console'), run);
@@ -256,7 +257,7 @@ async function addToWorld() {
   if (name !== '') args.push('--name', name);
   if ($('replace').checked) args.push('--replace');
   args.push(...worldOptions());
-  const runs = await action([() => ['velmora-world', args, { [CODE_FILE]: codeBytes, [world.name]: world.bytes }]]);
+  const runs = await action([['velmora-world', args, { [CODE_FILE]: codeBytes, [world.name]: world.bytes }]]);
   if (runs === null) return;
   const [run] = runs;
   showRun($('into-console'), run);

@@ -13,17 +13,20 @@
 
 const FOLDER = '/work';
 
-// Each module is fetched and compiled once; every run instantiates it afresh.
+// Each module is fetched and compiled once; every run instantiates it afresh. A module that
+// could not be loaded is asked for again by the next run.
 const compiled = new Map();
 
 function compiledModule(program) {
   if (!compiled.has(program)) {
-    compiled.set(program, fetch(program + '.wasm')
+    const loading = fetch(program + '.wasm')
       .then(response => {
         if (!response.ok) throw new Error('could not load ' + program + '.wasm');
         return response.arrayBuffer();
       })
-      .then(bytes => WebAssembly.compile(bytes)));
+      .then(bytes => WebAssembly.compile(bytes));
+    loading.catch(() => compiled.delete(program));
+    compiled.set(program, loading);
   }
   return compiled.get(program);
 }
