@@ -17,15 +17,15 @@
 
 #include "outputfile.hpp"
 #include "picture/image.hpp"
-#include "preview/ranges.hpp"
 #include "preview/render.hpp"
 #include "preview/roll.hpp"
-#include "preview/run.hpp"
 #include "preview/summary.hpp"
 #include "preview/wavfile.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
+#include "zzt/startranges.hpp"
 
 namespace preview {
 
@@ -136,7 +136,7 @@ bool isInput(const Settings &settings, const char *output) {
 
 // The size of the roll, known once the pass is played and before anything is written, so
 // that a roll that cannot be drawn leaves no WAV behind either.
-const char *checkRollSize(const Pass &pass) {
+const char *checkRollSize(const zzt::Pass &pass) {
     const RollLayout layout = rollLayout(pass);
     if (std::uint64_t(layout.width) * std::uint64_t(layout.height) <= ROLL_PIXEL_LIMIT) return nullptr;
     return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
@@ -144,7 +144,7 @@ const char *checkRollSize(const Pass &pass) {
                   " million).");
 }
 
-const char *writeRoll(const Settings &settings, const Pass &pass) {
+const char *writeRoll(const Settings &settings, const zzt::Pass &pass) {
     OutputFile file;
     if (!file.open(settings.roll)) return failed("Could not open file for output.");
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
@@ -158,7 +158,7 @@ const char *writeRoll(const Settings &settings, const Pass &pass) {
 }
 
 
-const char *writeWav(const Settings &settings, const Pass &pass) {
+const char *writeWav(const Settings &settings, const zzt::Pass &pass) {
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (samples > WAV_SAMPLE_LIMIT) {
         const std::uint64_t minutes = WAV_SAMPLE_LIMIT / SAMPLE_RATE / 60;
@@ -226,7 +226,7 @@ const char *runPreview(const Settings &settings) {
     if (settings.allSpeeds) {
         // Speeds whose game ticks take the same fixed number of timer ticks, at every phase of
         // the DOS clock (all but 3), play alike: each such group is played once.
-        std::vector<Ranges> speeds;
+        std::vector<zzt::Ranges> speeds;
         for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
             const std::string length = gameTickLength(speed);
             const bool fixed = length.find(' ') == std::string::npos;
@@ -234,7 +234,7 @@ const char *runPreview(const Settings &settings) {
                 speeds.push_back(speeds.back());
                 speeds.back().speed = speed;
             } else {
-                speeds.push_back(startRanges(code, speed, passes));
+                speeds.push_back(zzt::startRanges(code, speed, passes));
             }
         }
         if (const char *failure = refuseMorePasses(settings, speeds.front().loops)) return failure;
@@ -242,7 +242,7 @@ const char *runPreview(const Settings &settings) {
         return nullptr;
     }
     const bool record = settings.output != nullptr || settings.roll != nullptr;
-    const Pass pass = runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
+    const zzt::Pass pass = zzt::runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
     if (const char *failure = refuseMorePasses(settings, pass.summary.loops)) return failure;
     if (settings.roll != nullptr) {
         if (const char *failure = checkRollSize(pass)) return failure;
@@ -255,7 +255,7 @@ const char *runPreview(const Settings &settings) {
     }
     // With the WAV on standard output, the summary goes beside it, to standard error.
     const bool showPlayed = record || settings.startGiven;
-    std::fputs(summaryText(startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
+    std::fputs(summaryText(zzt::startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
                toStandardOutput(settings) ? stderr : stdout);
     return nullptr;
 }

@@ -185,7 +185,7 @@ std::uint64_t clockSample(std::uint64_t clock) { return std::uint64_t(samplePosi
 
 std::uint64_t tickSample(std::uint64_t tick) { return clockSample(tick * zzt::TICK_CLOCKS); }
 
-void renderSpeaker(const std::vector<SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink) {
+void renderSpeaker(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink) {
     Synth synth(sink);
     Speaker speaker(synth);
     const std::uint64_t endClock = endTick * zzt::TICK_CLOCKS;

@@ -1,4 +1,4 @@
-// The PC speaker's sound as samples: what run.hpp's speaker changes sound like.
+// The PC speaker's sound as samples: what zzt/gamepass.hpp's speaker changes sound like.
 //
 // The speaker is a square wave from the PC's timer, +1 for the first half of each period and
 // -1 for the second (with an odd divisor the first half is one timer clock longer), and 0
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/run.hpp"
+#include "zzt/gamepass.hpp"
 
 namespace preview {
 
@@ -42,7 +42,7 @@ public:
 
 // Renders ticks 0 to endTick (tickSample(endTick) samples in all) of the speaker's changes,
 // which must be in tick order and none after endTick.
-void renderSpeaker(const std::vector<SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink);
+void renderSpeaker(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink);
 
 }  // namespace preview
 

@@ -32,8 +32,8 @@ bool sounds(std::uint8_t code) { return !isDrum(code) && zzt::noteFrequency(code
 int noteOf(std::uint8_t code) { return (code >> 4) * 12 + (code & 0x0F); }
 
 // The lines of the heading: the pass's figures, then the legend, drawn after it.
-std::string headingText(const Pass &pass, int startValue) {
-    const Summary &s = pass.summary;
+std::string headingText(const zzt::Pass &pass, int startValue) {
+    const zzt::Summary &s = pass.summary;
     return "Game speed " + std::to_string(s.speed) + ", start value " + std::to_string(startValue) + ": " +
            clockTime(s.ticks) + " (" + std::to_string(s.ticks) + " ticks), " + std::to_string(s.linesPlayed) +
            " #play lines played, " + std::to_string(s.linesDropped) + " dropped, " + std::to_string(s.gaps) +
@@ -52,9 +52,9 @@ const LegendItem LEGEND[] = {
 };
 constexpr int LEGEND_SWATCH = 12;  // the coloured square's side, and the space after the text
 
-std::uint64_t lastTick(const Pass &pass) {
+std::uint64_t lastTick(const zzt::Pass &pass) {
     std::uint64_t last = pass.summary.ticks;
-    for (const QueuedEvent &event : pass.dropped) last = std::max(last, event.tick + event.ticks);
+    for (const zzt::QueuedEvent &event : pass.dropped) last = std::max(last, event.tick + event.ticks);
     return last;
 }
 
@@ -95,18 +95,18 @@ int RollLayout::tickLeft(std::uint64_t tick) {
 }
 int RollLayout::rowOf(std::uint64_t tick) { return int(tick / ROLL_TICKS_PER_ROW); }
 
-RollLayout rollLayout(const Pass &pass) {
+RollLayout rollLayout(const zzt::Pass &pass) {
     RollLayout layout;
     bool any = false;
-    auto take = [&](const QueuedEvent &event) {
+    auto take = [&](const zzt::QueuedEvent &event) {
         if (!sounds(event.code)) return;
         const int note = noteOf(event.code);
         layout.lowest = any ? std::min(layout.lowest, note) : note;
         layout.highest = any ? std::max(layout.highest, note) : note;
         any = true;
     };
-    for (const QueuedEvent &event : pass.played) take(event);
-    for (const QueuedEvent &event : pass.dropped) take(event);
+    for (const zzt::QueuedEvent &event : pass.played) take(event);
+    for (const zzt::QueuedEvent &event : pass.dropped) take(event);
     if (!any) {
         // Nothing but drums and rests: the octave of a fresh #play line, for scale.
         layout.lowest = 3 * 12;
@@ -122,7 +122,7 @@ RollLayout rollLayout(const Pass &pass) {
     return layout;
 }
 
-picture::Image drawRoll(const Pass &pass, int startValue) {
+picture::Image drawRoll(const zzt::Pass &pass, int startValue) {
     const RollLayout layout = rollLayout(pass);
     picture::Image image(layout.width, layout.height, PAPER);
 
@@ -173,9 +173,9 @@ picture::Image drawRoll(const Pass &pass, int startValue) {
 
     const int lanesTop = layout.laneTop(layout.highest);
     const int lanesHeight = layout.drumLaneTop() + ROLL_LANE_HEIGHT - lanesTop;
-    for (const Gap &gap : pass.gaps) drawSpan(image, layout, gap.from, gap.to - gap.from, lanesTop, lanesHeight, GAP, true);
+    for (const zzt::Gap &gap : pass.gaps) drawSpan(image, layout, gap.from, gap.to - gap.from, lanesTop, lanesHeight, GAP, true);
 
-    for (const QueuedEvent &event : pass.played) {
+    for (const zzt::QueuedEvent &event : pass.played) {
         if (isDrum(event.code)) {
             drawSpan(image, layout, event.tick, event.ticks, layout.drumLaneTop() + 1, ROLL_LANE_HEIGHT - 2, DRUM_REST);
             drawSpan(image, layout, event.tick, 1, layout.drumLaneTop() + 1, ROLL_LANE_HEIGHT - 2, DRUM_HIT, event.ticks > 1);
@@ -184,7 +184,7 @@ picture::Image drawRoll(const Pass &pass, int startValue) {
         }
     }
     // Over the notes played, thinner, so that both show where they meet.
-    for (const QueuedEvent &event : pass.dropped) {
+    for (const zzt::QueuedEvent &event : pass.dropped) {
         const int top = isDrum(event.code) ? layout.drumLaneTop() : sounds(event.code) ? layout.laneTop(noteOf(event.code)) : -1;
         if (top >= 0) drawSpan(image, layout, event.tick, event.ticks, top + 3, ROLL_LANE_HEIGHT - 6, DROPPED);
     }

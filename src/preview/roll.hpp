@@ -18,7 +18,7 @@
 #include <string>
 
 #include "picture/image.hpp"
-#include "preview/run.hpp"
+#include "zzt/gamepass.hpp"
 
 namespace preview {
 
@@ -46,11 +46,11 @@ struct RollLayout {
 };
 
 // The layout of a pass recorded with Playback's record set.
-RollLayout rollLayout(const Pass &pass);
+RollLayout rollLayout(const zzt::Pass &pass);
 
 
 // The picture of such a pass, played from this start value.
-picture::Image drawRoll(const Pass &pass, int startValue);
+picture::Image drawRoll(const zzt::Pass &pass, int startValue);
 
 // A note's name in the roll: "C3", "C#3" ... "B6"; note is octave * 12 + tone.
 std::string noteName(int note);

@@ -22,7 +22,7 @@ const char *const DASH = "\u2013";  // an en dash, in UTF-8
 
 // What the figures are taken over; speed 0 for the table of every speed.
 std::string overLine(int speed) {
-    std::string line = "Over the " + std::to_string(START_VALUES) + " start values of ZZT's tick counter";
+    std::string line = "Over the " + std::to_string(zzt::START_VALUES) + " start values of ZZT's tick counter";
     if (speed == 0) return line + " (at speed 3, and every phase of the DOS clock)";
     return speed == 3 ? line + " and every phase of the DOS clock" : line;
 }
@@ -74,15 +74,15 @@ std::string gameTickLength(int speed) {
     return shortest == longest ? count(shortest) : count(shortest) + " or " + count(longest);
 }
 
-std::string countRange(const Range &range) {
+std::string countRange(const zzt::Range &range) {
     return range.low == range.high ? count(range.low) : count(range.low) + DASH + count(range.high);
 }
 
-std::string timeRange(const Range &range) {
+std::string timeRange(const zzt::Range &range) {
     return range.low == range.high ? clockTime(range.low) : clockTime(range.low) + DASH + clockTime(range.high);
 }
 
-std::string summaryText(const Ranges &ranges, const Summary *played, int startValue) {
+std::string summaryText(const zzt::Ranges &ranges, const zzt::Summary *played, int startValue) {
     const std::string length = gameTickLength(ranges.speed);
     std::string text = "Game speed " + std::to_string(ranges.speed) + ": a game tick every " + length +
                        (length == "1" ? " timer tick.\n" : " timer ticks.\n");
@@ -103,12 +103,12 @@ std::string summaryText(const Ranges &ranges, const Summary *played, int startVa
     return text;
 }
 
-std::string speedsTable(const std::vector<Ranges> &speeds) {
+std::string speedsTable(const std::vector<zzt::Ranges> &speeds) {
     std::string text = overLine(0) + ":\n";
     text += "speed  timer ticks per game tick  play time (ticks)                   played     dropped    gaps       gap time (ticks)\n";
     std::string same;
     std::string differing;
-    for (const Ranges &ranges : speeds) {
+    for (const zzt::Ranges &ranges : speeds) {
         const std::string playTime = timeRange(ranges.ticks) + " (" + countRange(ranges.ticks) + ")";
         const std::string gapTime = timeRange(ranges.gapTicks) + " (" + countRange(ranges.gapTicks) + ")";
         text += padded(std::to_string(ranges.speed), 5, true) + "  " + padded(gameTickLength(ranges.speed), 27) +

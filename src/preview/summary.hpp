@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/ranges.hpp"
-#include "preview/run.hpp"
+#include "zzt/gamepass.hpp"
+#include "zzt/startranges.hpp"
 
 namespace preview {
 
@@ -19,9 +19,9 @@ std::string clockTime(std::uint64_t ticks);
 std::string gameTickLength(int speed);
 
 // A figure over the starts: "6" when it is the same for all, "22–23" (an en dash) when not.
-std::string countRange(const Range &range);
+std::string countRange(const zzt::Range &range);
 // The same for times: "0:28.18" or "0:28.18–0:28.40".
-std::string timeRange(const Range &range);
+std::string timeRange(const zzt::Range &range);
 
 // The summary over every start, seven lines:
 //   Game speed 4: a game tick every 2 timer ticks.
@@ -35,11 +35,11 @@ std::string timeRange(const Range &range);
 // pass." or "... plays 2 passes.", and then the figures above cover all the passes. And,
 // when played is given, an eighth line on that one pass (the WAV's and the roll's):
 //   At start value 0: 0:28.18 (513 ticks), 26 played, 0 dropped, 0 gaps (0:00.00).
-std::string summaryText(const Ranges &ranges, const Summary *played = nullptr, int startValue = 0);
+std::string summaryText(const zzt::Ranges &ranges, const zzt::Summary *played = nullptr, int startValue = 0);
 
 // The table of --speeds: a heading, one row per speed, the line on how the start changes
 // the sound, and the line about looping.
-std::string speedsTable(const std::vector<Ranges> &speeds);
+std::string speedsTable(const std::vector<zzt::Ranges> &speeds);
 
 }  // namespace preview
 

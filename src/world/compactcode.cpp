@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "preview/ranges.hpp"
-#include "preview/run.hpp"
 #include "world/musicloop.hpp"
 #include "zzt/gameclock.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
+#include "zzt/startranges.hpp"
 
 namespace world {
 
@@ -349,24 +349,24 @@ bool scheduled(const GivenCode &given, const std::vector<SpelledLine> &lines, in
 // ---- The check --------------------------------------------------------------------------------
 
 struct Heard {
-    preview::Pass atFour;
-    std::vector<preview::Summary> speeds;  // speeds 1 to 8, from the preview's start
+    zzt::Pass atFour;
+    std::vector<zzt::Summary> speeds;  // speeds 1 to 8, from the preview's start
     bool rangesKnown = false;
-    preview::Ranges ranges;                // at speed 4, over every start ZZT can give
+    zzt::Ranges ranges;                // at speed 4, over every start ZZT can give
     std::string code;
 };
 
 Heard hear(const std::string &code) {
     Heard heard;
     heard.code = code;
-    heard.atFour = preview::runPass(code, PLAN_SPEED, true);
+    heard.atFour = zzt::runPass(code, PLAN_SPEED, true);
     for (int speed = 1; speed <= zzt::SLOWEST_SPEED; ++speed) {
-        heard.speeds.push_back(speed == PLAN_SPEED ? heard.atFour.summary : preview::runPass(code, speed, false).summary);
+        heard.speeds.push_back(speed == PLAN_SPEED ? heard.atFour.summary : zzt::runPass(code, speed, false).summary);
     }
     return heard;
 }
 
-bool sameChanges(const std::vector<preview::SpeakerChange> &a, const std::vector<preview::SpeakerChange> &b) {
+bool sameChanges(const std::vector<zzt::SpeakerChange> &a, const std::vector<zzt::SpeakerChange> &b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k) {
         const zzt::SpeakerSetting &x = a[k].setting;
@@ -398,10 +398,10 @@ bool playsTheSame(const Heard &given, const std::string &candidate) {
 // that can differ.
 bool playsTheSameFromEveryStart(Heard &given, const std::string &candidate) {
     if (!given.rangesKnown) {
-        given.ranges = preview::startRanges(given.code, PLAN_SPEED);
+        given.ranges = zzt::startRanges(given.code, PLAN_SPEED);
         given.rangesKnown = true;
     }
-    const preview::Ranges ranges = preview::startRanges(candidate, PLAN_SPEED);
+    const zzt::Ranges ranges = zzt::startRanges(candidate, PLAN_SPEED);
     return ranges.dropped.high <= given.ranges.dropped.high && ranges.gaps.high <= given.ranges.gaps.high &&
            (!given.ranges.soundsTheSame || ranges.soundsTheSame);
 }
@@ -432,7 +432,7 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
 
     // Turns of their own need code that plays its events back to back at speed 4 and whose
     // object is done when the sound ends, as velmora's is.
-    const preview::Summary &four = heard.atFour.summary;
+    const zzt::Summary &four = heard.atFour.summary;
     std::vector<SpelledLine> lines;
     if (four.linesDropped == 0 && four.gaps == 0 && !heard.atFour.changes.empty() &&
         heard.atFour.changes.back().tick == four.ticks &&

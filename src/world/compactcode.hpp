@@ -11,7 +11,7 @@
 //     it queues as many lines as the queue takes, then idles until the turn on which the queue
 //     is about to run dry, so the code has few turns and few idle moves.
 // Each candidate (cycle, how full the queue is kept, how early the next turn comes) is run
-// through the preview's model at every game speed next to the code as given, and the smallest
+// through ZZT's model of playback at every game speed next to the code as given, and the smallest
 // one is taken that plays exactly the same at speed 4 (the same speaker changes on the same
 // ticks, so the same WAV) and drops no more lines and leaves no more gaps at every other speed.
 // The plan also holds when ZZT's random start brings the object's second turn up to C - 1 game

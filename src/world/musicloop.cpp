@@ -3,11 +3,11 @@
 #include <numeric>
 #include <vector>
 
-#include "preview/ranges.hpp"
-#include "preview/run.hpp"
 #include "zzt/gameclock.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/ooptext.hpp"
+#include "zzt/startranges.hpp"
 
 namespace world {
 
@@ -16,7 +16,7 @@ namespace {
 // The speed the loop is made for: ZZT's own, at which a game tick is 2 timer ticks.
 constexpr int LOOP_SPEED = zzt::DEFAULT_SPEED;
 constexpr std::uint64_t TIMER_TICKS_PER_GAME_TICK = 2;
-// Passes the preview plays to check a loop: the first starts from an idle queue and ZZT's
+// Passes played to check a loop: the first starts from an idle queue and ZZT's
 // cycle for a new object; the second and third from the seam, as every later pass does.
 constexpr std::uint64_t CHECKED_PASSES = 3;
 constexpr int IDLES_PER_LINE = 21;  // "/i" 21 times fills a line of 42 characters
@@ -74,9 +74,9 @@ std::string idleLines(std::uint64_t idles) {
 
 // Whether the run of several passes plays the first pass again and again: the same changes of
 // the speaker, each pass passTicks after the one before, and the same drops and gaps.
-bool passesRepeat(const preview::Pass &one, const preview::Pass &all, std::uint64_t passTicks) {
-    const preview::Summary &first = one.summary;
-    const preview::Summary &every = all.summary;
+bool passesRepeat(const zzt::Pass &one, const zzt::Pass &all, std::uint64_t passTicks) {
+    const zzt::Summary &first = one.summary;
+    const zzt::Summary &every = all.summary;
     if (every.passes != CHECKED_PASSES || first.ticks != passTicks + 1 ||
         every.ticks != CHECKED_PASSES * passTicks + 1 || every.linesDropped != CHECKED_PASSES * first.linesDropped ||
         every.gaps != CHECKED_PASSES * first.gaps || every.linesPlayed != CHECKED_PASSES * first.linesPlayed) {
@@ -89,8 +89,8 @@ bool passesRepeat(const preview::Pass &one, const preview::Pass &all, std::uint6
     if (all.changes.size() != CHECKED_PASSES * perPass + 1) return false;
     for (std::uint64_t pass = 0; pass < CHECKED_PASSES; ++pass) {
         for (std::size_t k = 0; k < perPass; ++k) {
-            const preview::SpeakerChange &want = one.changes[k];
-            const preview::SpeakerChange &got = all.changes[pass * perPass + k];
+            const zzt::SpeakerChange &want = one.changes[k];
+            const zzt::SpeakerChange &got = all.changes[pass * perPass + k];
             if (got.tick != want.tick + pass * passTicks || got.setting.kind != want.setting.kind ||
                 got.setting.divisor != want.setting.divisor || got.setting.drum != want.setting.drum) {
                 return false;
@@ -158,7 +158,7 @@ LoopedCode loopCode(const std::string &code) {
 
     // One pass of the code as it stands: where its sound ends and when its object last acts.
     const std::string restart = std::string("#restart") + zzt::LINE_END;
-    const preview::Pass plain = preview::runPass(body + restart, LOOP_SPEED, true);
+    const zzt::Pass plain = zzt::runPass(body + restart, LOOP_SPEED, true);
     if (plain.summary.linesPlayed == 0 || plain.changes.empty()) {
         return refused("--loop needs code that plays something, and this code plays nothing.");
     }
@@ -193,14 +193,14 @@ LoopedCode loopCode(const std::string &code) {
     }
     result.code += idleLines(result.idles) + restart;
 
-    const preview::Pass one = preview::runPass(result.code, LOOP_SPEED, true, 1);
-    const preview::Pass all = preview::runPass(result.code, LOOP_SPEED, true, CHECKED_PASSES);
+    const zzt::Pass one = zzt::runPass(result.code, LOOP_SPEED, true, 1);
+    const zzt::Pass all = zzt::runPass(result.code, LOOP_SPEED, true, CHECKED_PASSES);
     // Code that plays without a drop or a gap whatever ZZT's start does so looped too.
     bool everyStart = passesRepeat(one, all, passTicks);
     if (everyStart) {
-        const preview::Ranges given = preview::startRanges(code, LOOP_SPEED);
+        const zzt::Ranges given = zzt::startRanges(code, LOOP_SPEED);
         if (given.dropped.high == 0 && given.gaps.high == 0) {
-            const preview::Ranges looped = preview::startRanges(result.code, LOOP_SPEED, CHECKED_PASSES);
+            const zzt::Ranges looped = zzt::startRanges(result.code, LOOP_SPEED, CHECKED_PASSES);
             everyStart = looped.dropped.high == 0 && looped.gaps.high == 0;
         }
     }

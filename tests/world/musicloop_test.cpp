@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "preview/run.hpp"
 #include "world/musicloop.hpp"
+#include "zzt/gamepass.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
         EXPECT_EQ(looped.idles, c.idles) << c.name;
 
         // Two passes: twice the pass, back to back from tick 1, with no gap and no drop.
-        const preview::Summary two = preview::runPass(looped.code, 4, false, 2).summary;
+        const zzt::Summary two = zzt::runPass(looped.code, 4, false, 2).summary;
         EXPECT_EQ(two.passes, 2u) << c.name;
         EXPECT_EQ(two.gaps, 0u) << c.name;
         EXPECT_EQ(two.linesDropped, 0u) << c.name;

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "preview/ranges.hpp"
-#include "preview/run.hpp"
 #include "support.hpp"
 #include "zzt/gameclock.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/ooptext.hpp"
+#include "zzt/startranges.hpp"
 
 namespace {
 
@@ -18,9 +18,9 @@ std::string code(const std::string &text) { return zzt::storedCode(zzt::splitLin
 
 // What the speaker does from its first change on, the ticks counted from there: two passes
 // that give the same sound the same, whenever their first note comes.
-std::vector<std::pair<std::uint64_t, int>> sound(const preview::Pass &pass) {
+std::vector<std::pair<std::uint64_t, int>> sound(const zzt::Pass &pass) {
     std::vector<std::pair<std::uint64_t, int>> heard;
-    for (const preview::SpeakerChange &change : pass.changes) {
+    for (const zzt::SpeakerChange &change : pass.changes) {
         const zzt::SpeakerSetting &s = change.setting;
         heard.emplace_back(change.tick - pass.changes.front().tick,
                            s.kind == zzt::SpeakerSetting::Tone ? int(s.divisor) : s.kind == zzt::SpeakerSetting::Drum ? -1 - s.drum : 0);
@@ -28,14 +28,14 @@ std::vector<std::pair<std::uint64_t, int>> sound(const preview::Pass &pass) {
     return heard;
 }
 
-// The figures of every pass given, gathered as the preview gathers them.
+// The figures of every pass given, gathered as startRanges gathers them.
 struct BruteForce {
-    preview::Ranges ranges;
+    zzt::Ranges ranges;
     std::set<std::vector<std::pair<std::uint64_t, int>>> sounds;
     std::uint64_t longest = 0;
 
-    void take(const preview::Pass &pass) {
-        const preview::Summary &s = pass.summary;
+    void take(const zzt::Pass &pass) {
+        const zzt::Summary &s = pass.summary;
         ranges.ticks.take(s.ticks);
         ranges.played.take(s.linesPlayed);
         ranges.dropped.take(s.linesDropped);
@@ -60,7 +60,7 @@ std::string lines(int count, int events, int idles) {
     return text;
 }
 
-void expectSameRanges(const preview::Ranges &fast, const BruteForce &brute, const std::string &name) {
+void expectSameRanges(const zzt::Ranges &fast, const BruteForce &brute, const std::string &name) {
     EXPECT_EQ(fast.ticks, brute.ranges.ticks) << name;
     EXPECT_EQ(fast.played, brute.ranges.played) << name;
     EXPECT_EQ(fast.dropped, brute.ranges.dropped) << name;
@@ -73,7 +73,7 @@ void expectSameRanges(const preview::Ranges &fast, const BruteForce &brute, cons
 // Start values enter through CurrentTick mod cycle only: with every cycle dividing D and D
 // dividing 420, start values that agree mod D play alike. ZZT's default cycle 3 always
 // counts, as the first turn runs with it.
-TEST(PreviewRanges, StartValuesOfOneClassPlayAlike) {
+TEST(StartRanges, StartValuesOfOneClassPlayAlike) {
     struct Case {
         const char *text;
         int classes;
@@ -88,12 +88,12 @@ TEST(PreviewRanges, StartValuesOfOneClassPlayAlike) {
         {"#cycle 500\n#play c\n", 100},                   // past 420
         {"#cycle 0\n#cycle\n#play c\n", 3},               // ignored, as in ZZT
     };
-    for (const Case &c : cases) EXPECT_EQ(preview::startClasses(code(c.text)), c.classes) << c.text;
+    for (const Case &c : cases) EXPECT_EQ(zzt::startClasses(code(c.text)), c.classes) << c.text;
 }
 
 // Every speed but 3 gives the same game ticks at every phase of the DOS clock, so there the
 // 100 start values are every start there is: the ranges must be those of 100 passes.
-TEST(PreviewRanges, AtFixedSpeedsTheRangesAreThoseOfAllHundredStartValues) {
+TEST(StartRanges, AtFixedSpeedsTheRangesAreThoseOfAllHundredStartValues) {
     const std::vector<std::string> texts = {
         "#play c\n/i\n#play d\n",
         "#play c\n#cycle 4\n/i\n#play d\n",
@@ -106,20 +106,20 @@ TEST(PreviewRanges, AtFixedSpeedsTheRangesAreThoseOfAllHundredStartValues) {
     for (const std::string &text : texts) {
         for (int speed : {1, 4, 6}) {
             BruteForce brute;
-            for (std::uint16_t start = 0; start < preview::START_VALUES; ++start) {
-                brute.take(preview::runPass(code(text), speed, true, 1, {start, 0}));
+            for (std::uint16_t start = 0; start < zzt::START_VALUES; ++start) {
+                brute.take(zzt::runPass(code(text), speed, true, 1, {start, 0}));
             }
-            expectSameRanges(preview::startRanges(code(text), speed), brute, text + " at speed " + std::to_string(speed));
+            expectSameRanges(zzt::startRanges(code(text), speed), brute, text + " at speed " + std::to_string(speed));
         }
     }
     // Three passes of code that loops: the turns of every pass count, the seams included.
     const std::string looping = "#play c\n#cycle 2\n" + lines(4, 16, 1) + "#restart\n";
     for (int speed : {1, 3}) {
         BruteForce brute;
-        for (std::uint16_t start = 0; start < preview::START_VALUES; ++start) {
-            brute.take(preview::runPass(code(looping), speed, true, 3, {start, 0}));
+        for (std::uint16_t start = 0; start < zzt::START_VALUES; ++start) {
+            brute.take(zzt::runPass(code(looping), speed, true, 3, {start, 0}));
         }
-        const preview::Ranges fast = preview::startRanges(code(looping), speed, 3);
+        const zzt::Ranges fast = zzt::startRanges(code(looping), speed, 3);
         EXPECT_EQ(fast.passes, 3u);
         if (speed == 1) expectSameRanges(fast, brute, "three passes");
         // At speed 3 the phases add starts of their own: the start values' figures lie within.
@@ -134,7 +134,7 @@ TEST(PreviewRanges, AtFixedSpeedsTheRangesAreThoseOfAllHundredStartValues) {
 // above shows the classes to hold): every start there is, found without the reasoning of the
 // fast path. The clock's steps are worked out here on their own: a tick is 3276800 / 596591
 // hundredths, 5 and a remainder of 293845 / 596591, which carries into a sixth now and then.
-TEST(PreviewRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
+TEST(StartRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
     const std::vector<std::string> texts = {
         "#play c\n/i\n#play d\n",
         "#play c\n#cycle 4\n/i\n#play d\n",
@@ -144,7 +144,7 @@ TEST(PreviewRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
     };
     for (const std::string &text : texts) {
         // The steps of the clock over 2 x the pass at phase 0 and more: enough for every pass.
-        const std::uint64_t span = 2 * preview::runPass(code(text), 3, false).summary.ticks + 16;
+        const std::uint64_t span = 2 * zzt::runPass(code(text), 3, false).summary.ticks + 16;
         std::set<std::vector<bool>> kinds;
         BruteForce brute;
         for (std::uint32_t phase = 0; phase < 596591; ++phase) {
@@ -157,11 +157,11 @@ TEST(PreviewRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
             }
             if (!kinds.insert(steps).second) continue;
             for (std::uint16_t start = 0; start < 12; ++start) {
-                brute.take(preview::runPass(code(text), 3, true, 1, {start, phase}));
+                brute.take(zzt::runPass(code(text), 3, true, 1, {start, phase}));
             }
         }
         ASSERT_LT(brute.longest, span) << text;
-        expectSameRanges(preview::startRanges(code(text), 3), brute, text);
+        expectSameRanges(zzt::startRanges(code(text), 3), brute, text);
         // Each of these sounds otherwise at some start.
         EXPECT_GT(brute.sounds.size(), 1u) << text;
     }
@@ -170,17 +170,17 @@ TEST(PreviewRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
 // The demo module's code at speed 1: ZZT 3.2 itself dropped six lines of it there, but not
 // always the same six; at speed 4 nothing is dropped and nothing is silent, whatever the
 // start, so every start sounds the same.
-TEST(PreviewRanges, TheDemoDropsSixLinesAtSpeedOneButNotTheSameSix) {
+TEST(StartRanges, TheDemoDropsSixLinesAtSpeedOneButNotTheSameSix) {
     const std::string path = tempPath("demo.txt");
     ASSERT_EQ(runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o", path}).status, 0);
     const std::string text = readTextOutput(path);
     const std::string demo = code(text.substr(text.find("#cycle")));
-    const preview::Ranges fast = preview::startRanges(demo, 1);
-    EXPECT_EQ(fast.dropped, (preview::Range{6, 6}));
+    const zzt::Ranges fast = zzt::startRanges(demo, 1);
+    EXPECT_EQ(fast.dropped, (zzt::Range{6, 6}));
     EXPECT_FALSE(fast.soundsTheSame);
-    const preview::Ranges normal = preview::startRanges(demo, 4);
-    EXPECT_EQ(normal.dropped, (preview::Range{0, 0}));
-    EXPECT_EQ(normal.gaps, (preview::Range{0, 0}));
+    const zzt::Ranges normal = zzt::startRanges(demo, 4);
+    EXPECT_EQ(normal.dropped, (zzt::Range{0, 0}));
+    EXPECT_EQ(normal.gaps, (zzt::Range{0, 0}));
     EXPECT_TRUE(normal.soundsTheSame);
 }
 

@@ -1,8 +1,8 @@
-#include "preview/run.hpp"
+#include "zzt/gamepass.hpp"
 
 #include <utility>
 
-namespace preview {
+namespace zzt {
 
 namespace {
 
@@ -19,7 +19,7 @@ bool Playback::State::sameFuture(const State &other) const {
 }
 
 Playback::Playback(const std::string &code, int speed, Start start, bool record, std::uint64_t passes)
-    : object(code, passes - 1), now(zzt::GameClock(speed, start.clockPhase)), record(record) {
+    : object(code, passes - 1), now(GameClock(speed, start.clockPhase)), record(record) {
     now.currentTick = start.currentTick;
     now.place = object.place();
     result.summary.speed = speed;
@@ -35,7 +35,7 @@ void Playback::restore(const State &state, std::uint32_t phase) {
 bool Playback::step() {
     const std::uint64_t tick = now.tick++;
     Summary &summary = result.summary;
-    const zzt::SoundQueue::Step step = now.queue.tick();
+    const SoundQueue::Step step = now.queue.tick();
     if (step.changed && record) {
         result.changes.push_back({tick, step.setting});
         if (!step.wentIdle) result.played.push_back({tick, eventTicks(step.duration), step.code});
@@ -43,10 +43,10 @@ bool Playback::step() {
     if (step.wentIdle) now.dryFrom = tick;
 
     bool turned = false;
-    if (object.state() == zzt::MusicObject::State::Running && now.clock.gameTickBegins(tick)) {
-        now.currentTick = static_cast<std::uint16_t>(now.currentTick % zzt::CURRENT_TICK_WRAP + 1);
+    if (object.state() == MusicObject::State::Running && now.clock.gameTickBegins(tick)) {
+        now.currentTick = static_cast<std::uint16_t>(now.currentTick % CURRENT_TICK_WRAP + 1);
         if (object.dueOn(now.currentTick)) {
-            const zzt::MusicObject::Turn turn = object.runTurn(now.queue);
+            const MusicObject::Turn turn = object.runTurn(now.queue);
             summary.lastTurn = tick;
             turned = true;
             lastTurn = TurnRecord();
@@ -67,7 +67,7 @@ bool Playback::step() {
             summary.linesPlayed += std::uint64_t(turn.started + turn.appended);
             summary.linesDropped += std::uint64_t(turn.dropped);
             if (record) {
-                for (const zzt::MusicObject::DroppedLine &line : turn.droppedLines) {
+                for (const MusicObject::DroppedLine &line : turn.droppedLines) {
                     std::uint64_t at = tick + line.wouldStartIn;
                     // A lone code byte at the end of a line is no event.
                     for (int byte = 0; byte + 1 < line.events.length; byte += 2) {
@@ -80,9 +80,9 @@ bool Playback::step() {
             now.place = object.place();
         }
     }
-    if (object.state() != zzt::MusicObject::State::Running && !now.queue.playing()) {
+    if (object.state() != MusicObject::State::Running && !now.queue.playing()) {
         summary.ticks = tick;
-        summary.loops = object.state() == zzt::MusicObject::State::Restarted || object.restartsDone() > 0;
+        summary.loops = object.state() == MusicObject::State::Restarted || object.restartsDone() > 0;
         summary.passes = object.restartsDone() + 1;
         finished = true;
     }
@@ -95,4 +95,4 @@ Pass runPass(const std::string &code, int speed, bool record, std::uint64_t pass
     return playback.pass();
 }
 
-}  // namespace preview
+}  // namespace zzt

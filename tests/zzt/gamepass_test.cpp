@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/run.hpp"
 #include "support.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/ooptext.hpp"
 
 using namespace std::string_literals;
@@ -14,9 +14,9 @@ namespace {
 std::string code(const std::string &text) { return zzt::storedCode(zzt::splitLines(text)); }
 
 // The speaker's changes as (tick, divisor), 0 for silence and -1 - n for drum n.
-std::vector<std::pair<std::uint64_t, int>> heard(const preview::Pass &pass) {
+std::vector<std::pair<std::uint64_t, int>> heard(const zzt::Pass &pass) {
     std::vector<std::pair<std::uint64_t, int>> changes;
-    for (const preview::SpeakerChange &change : pass.changes) {
+    for (const zzt::SpeakerChange &change : pass.changes) {
         const zzt::SpeakerSetting &s = change.setting;
         changes.emplace_back(change.tick, s.kind == zzt::SpeakerSetting::Tone   ? int(s.divisor)
                                           : s.kind == zzt::SpeakerSetting::Drum ? -1 - s.drum
@@ -28,8 +28,8 @@ std::vector<std::pair<std::uint64_t, int>> heard(const preview::Pass &pass) {
 // The worked example of ZZT's facts at speed 4: the line queued on tick 0 sounds from tick 1,
 // eight notes of one tick each with the divisors of the table, silence from tick 9 when the
 // queue runs dry, and turns 2 to 5 on ticks 8, 16, 24 and 32, the last one halting.
-TEST(PreviewRun, TheWorkedExamplePlaysTickForTick) {
-    const preview::Pass pass = preview::runPass(code("#cycle 4\n#play cdefgab+c\n/i/i/i/i\n#end\n"), 4, true);
+TEST(GamePass, TheWorkedExamplePlaysTickForTick) {
+    const zzt::Pass pass = zzt::runPass(code("#cycle 4\n#play cdefgab+c\n/i/i/i/i\n#end\n"), 4, true);
     const std::vector<std::pair<std::uint64_t, int>> expected = {
         {1, 4660}, {2, 4157}, {3, 3705}, {4, 3499}, {5, 3115}, {6, 2774}, {7, 2470}, {8, 2330}, {9, 0}};
     EXPECT_EQ(heard(pass), expected);
@@ -40,12 +40,12 @@ TEST(PreviewRun, TheWorkedExamplePlaysTickForTick) {
     EXPECT_FALSE(pass.summary.loops);
 }
 
-TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
+TEST(GamePass, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
     struct Case {
         const char *name;
         std::string text;
         int speed;
-        preview::Summary expected;  // speed is not compared
+        zzt::Summary expected;  // speed is not compared
     };
     const Case cases[] = {
         // Cycle 3, speed 4: the c sounds on tick 1 and the queue is dry from tick 2; the next
@@ -78,7 +78,7 @@ TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
         {"then and spaces", "#then play c\n#  play d\n", 4, {0, 3, 2, 0, 0, 0, false}},
     };
     for (const Case &c : cases) {
-        const preview::Summary s = preview::runPass(code(c.text), c.speed, false).summary;
+        const zzt::Summary s = zzt::runPass(code(c.text), c.speed, false).summary;
         EXPECT_EQ(s.ticks, c.expected.ticks) << c.name;
         EXPECT_EQ(s.linesPlayed, c.expected.linesPlayed) << c.name;
         EXPECT_EQ(s.linesDropped, c.expected.linesDropped) << c.name;
@@ -96,11 +96,11 @@ TEST(PreviewRun, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
 // (08 35) (08 37): C for 48 ticks, then code 8, a note slot without a frequency, silent for
 // 50, 52, 53 and 55 ticks (ticks 176, 226, 278, 331). On tick 386 only the last 08 is left:
 // the queue goes idle, which ends the pass (the object ran out of code on tick 90).
-TEST(PreviewRun, ALineQueuedBehindA128thEventPlaysOutOfStep) {
+TEST(GamePass, ALineQueuedBehindA128thEventPlaysOutOfStep) {
     std::string text = "#play t" + std::string(128, 'c') + "\n";
     for (int i = 0; i < 15; ++i) text += "/i";
     text += "\n#play qcdefg\n";
-    const preview::Pass pass = preview::runPass(code(text), 4, true);
+    const zzt::Pass pass = zzt::runPass(code(text), 4, true);
     const std::vector<std::pair<std::uint64_t, int>> changes = heard(pass);
     ASSERT_EQ(changes.size(), 133u);  // 127 C, then the five pairs and the queue going idle
     for (std::uint64_t tick = 1; tick <= 127; ++tick) {
@@ -118,11 +118,11 @@ TEST(PreviewRun, ALineQueuedBehindA128thEventPlaysOutOfStep) {
 // At speed 1 a game tick is a timer tick and CurrentTick is tick + 1: turn 1 (#cycle and the
 // first idle) on tick 0, idles 2 to 53 on ticks 8 to 416, and the #play on tick 420, sounding
 // from tick 421 (without the wrap it would be 425).
-TEST(PreviewRun, CurrentTickWrapsAfter420) {
+TEST(GamePass, CurrentTickWrapsAfter420) {
     std::string text = "#cycle 8\n";
     for (int i = 0; i < 53; ++i) text += "/i";
     text += "\n#play c\n";
-    const preview::Pass pass = preview::runPass(code(text), 1, true);
+    const zzt::Pass pass = zzt::runPass(code(text), 1, true);
     ASSERT_FALSE(pass.changes.empty());
     EXPECT_EQ(pass.changes.front().tick, 421u);
 }
@@ -133,8 +133,8 @@ TEST(PreviewRun, CurrentTickWrapsAfter420) {
 // idle), turn 2 on CurrentTick 420, tick 419 (d, the idle), turn 3 on CurrentTick 1, tick 420
 // (e, appended while the d sounds, and the code runs out). Counting 0 to 419 would leave out
 // 420 and put the d on tick 421 and the e on tick 841.
-TEST(PreviewRun, CurrentTickRunsFrom1To420) {
-    const preview::Pass pass = preview::runPass(code("#cycle 419\n#play c\n/i\n#play d\n/i\n#play e\n"), 1, true);
+TEST(GamePass, CurrentTickRunsFrom1To420) {
+    const zzt::Pass pass = zzt::runPass(code("#cycle 419\n#play c\n/i\n#play d\n/i\n#play e\n"), 1, true);
     const std::vector<std::pair<std::uint64_t, int>> expected = {{1, 4660}, {2, 0}, {420, 4157}, {421, 3705}, {422, 0}};
     EXPECT_EQ(heard(pass), expected);
 }
@@ -173,7 +173,7 @@ TEST(PreviewRun, CurrentTickRunsFrom1To420) {
 //  20: 516, appended: starts 520, dry 534, no gap   21: 540/541/560 7   22: 576/577/595 17
 //  23: 600/601/619 6   24: 624/625/647 6   25: 660/661/679 14  26: 684/685/737 6
 // 23 gaps, 224 ticks in all; nothing dropped.
-TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
+TEST(GamePass, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
     const std::string path = tempPath("demo.txt");
     const RunResult converted =
         runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o", path});
@@ -181,19 +181,19 @@ TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
     const std::string text = readTextOutput(path);
     const std::string demo = code(text.substr(text.find("#cycle")));
 
-    const preview::Summary normal = preview::runPass(demo, 4, false).summary;
+    const zzt::Summary normal = zzt::runPass(demo, 4, false).summary;
     EXPECT_EQ(normal.linesPlayed, 26u);
     EXPECT_EQ(normal.linesDropped, 0u);
     EXPECT_EQ(normal.gaps, 0u);
     // 513: the 512 ticks of music back to back from tick 1.
     EXPECT_EQ(normal.ticks, 513u);
 
-    const preview::Summary fast = preview::runPass(demo, 1, false).summary;
+    const zzt::Summary fast = zzt::runPass(demo, 1, false).summary;
     EXPECT_EQ(fast.linesPlayed, 20u);
     EXPECT_EQ(fast.linesDropped, 6u);
     EXPECT_EQ(fast.gaps, 0u);
 
-    const preview::Summary slow = preview::runPass(demo, 8, false).summary;
+    const zzt::Summary slow = zzt::runPass(demo, 8, false).summary;
     EXPECT_EQ(slow.linesPlayed, 26u);
     EXPECT_EQ(slow.linesDropped, 0u);
     EXPECT_EQ(slow.gaps, 23u);
@@ -202,7 +202,7 @@ TEST(PreviewRun, TheDemoPlaysRightAtSpeedFourDropsAtOneAndGapsAtEight) {
 }
 
 // Passes of code that loops: #restart goes back to byte 0 in the same turn.
-TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
+TEST(GamePass, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
     struct Case {
         const char *name;
         const char *text;
@@ -225,7 +225,7 @@ TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
         {"long", "#cycle 4\n#play cdefgab+cd\n/i\n#restart\n", 3, 28, 3, 0, 0},
     };
     for (const Case &c : cases) {
-        const preview::Summary summary = preview::runPass(code(c.text), 4, false, c.passes).summary;
+        const zzt::Summary summary = zzt::runPass(code(c.text), 4, false, c.passes).summary;
         EXPECT_EQ(summary.ticks, c.ticks) << c.name;
         EXPECT_EQ(summary.linesPlayed, c.played) << c.name;
         EXPECT_EQ(summary.linesDropped, 0u) << c.name;
@@ -235,7 +235,7 @@ TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
         EXPECT_EQ(summary.passes, c.passes) << c.name;
     }
     // Code that does not loop plays one pass, whatever is asked.
-    const preview::Summary once = preview::runPass(code("#play c\n"), 4, false, 5).summary;
+    const zzt::Summary once = zzt::runPass(code("#play c\n"), 4, false, 5).summary;
     EXPECT_FALSE(once.loops);
     EXPECT_EQ(once.passes, 1u);
 }
@@ -245,8 +245,8 @@ TEST(PreviewRun, PassesOfLoopingCodeFollowOneAnotherAtTheSeam) {
 // after its 11th #restart, the 33rd command, having queued 11 one-tick notes: ticks 1 to 11,
 // dry from 12. The next turn comes 9 game ticks later, on tick 18, and runs the other 9
 // passes, their notes on ticks 19 to 27: one gap, of ticks 12 to 18.
-TEST(PreviewRun, RestartCountsTowardsTheCommandLimit) {
-    const preview::Summary summary = preview::runPass(code("#cycle 9\n#play c\n#restart\n"), 4, false, 20).summary;
+TEST(GamePass, RestartCountsTowardsTheCommandLimit) {
+    const zzt::Summary summary = zzt::runPass(code("#cycle 9\n#play c\n#restart\n"), 4, false, 20).summary;
     EXPECT_EQ(summary.passes, 20u);
     EXPECT_EQ(summary.linesPlayed, 20u);
     EXPECT_EQ(summary.lastTurn, 18u);
@@ -263,8 +263,8 @@ namespace {
 // the c on tick 1, the queue dry from tick 2, the d queued on tick 6 and sounding on 7 (see
 // the gap case above). A line of 127 events and one more in the same turn: the second is
 // dropped, and would have sounded after the 127 ticks of the first, on tick 128.
-TEST(PreviewRun, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
-    const preview::Pass gap = preview::runPass(code("#play c\n/i\n#play d\n"), 4, true);
+TEST(GamePass, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
+    const zzt::Pass gap = zzt::runPass(code("#play c\n/i\n#play d\n"), 4, true);
     ASSERT_EQ(gap.played.size(), 2u);
     EXPECT_EQ(gap.played[0].tick, 1u);
     EXPECT_EQ(gap.played[0].code, 0x30);  // octave 3, tone 0
@@ -276,7 +276,7 @@ TEST(PreviewRun, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
     EXPECT_TRUE(gap.dropped.empty());
 
     // q (8 ticks) and a drum 9 after the 127 c: a dropped line's events follow one another.
-    const preview::Pass drop = preview::runPass(code("#play " + std::string(127, 'c') + "\n#play qe9\n"), 4, true);
+    const zzt::Pass drop = zzt::runPass(code("#play " + std::string(127, 'c') + "\n#play qe9\n"), 4, true);
     EXPECT_EQ(drop.summary.linesDropped, 1u);
     EXPECT_EQ(drop.played.size(), 127u);
     ASSERT_EQ(drop.dropped.size(), 2u);
@@ -294,14 +294,14 @@ TEST(PreviewRun, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
 //   From 99: CurrentTick 100 on g = 0, which is 1 mod 3: turn 1 there. Turns 2 to 41 on
 //   105 ... 417 (g = 317), 420 on g = 320, then 1 on g = 321: turn 42. Turn 54 is 12 turns
 //   of 8 later, on 97, g = 417: sounding on tick 418.
-TEST(PreviewRun, TheStartValueSetsCurrentTicksFirstValue) {
+TEST(GamePass, TheStartValueSetsCurrentTicksFirstValue) {
     std::string text = "#cycle 8\n";
     for (int i = 0; i < 53; ++i) text += "/i";
     text += "\n#play c\n";
-    const preview::Pass fromZero = preview::runPass(code(text), 1, true, 1, {0, 0});
+    const zzt::Pass fromZero = zzt::runPass(code(text), 1, true, 1, {0, 0});
     ASSERT_FALSE(fromZero.changes.empty());
     EXPECT_EQ(fromZero.changes.front().tick, 421u);
-    const preview::Pass late = preview::runPass(code(text), 1, true, 1, {99, 0});
+    const zzt::Pass late = zzt::runPass(code(text), 1, true, 1, {99, 0});
     ASSERT_FALSE(late.changes.empty());
     EXPECT_EQ(late.changes.front().tick, 418u);
 }

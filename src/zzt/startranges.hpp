@@ -16,13 +16,13 @@
 //   from its last turn before that tick until the state is again the one the previous run
 //   had at the same turn; from there on the two are alike.
 // The start values' passes are independent and run side by side on threads.
-#ifndef VELMORA_PREVIEW_RANGES_HPP
-#define VELMORA_PREVIEW_RANGES_HPP
+#ifndef VELMORA_ZZT_STARTRANGES_HPP
+#define VELMORA_ZZT_STARTRANGES_HPP
 
 #include <cstdint>
 #include <string>
 
-namespace preview {
+namespace zzt {
 
 // The lowest and highest of a figure over the starts.
 struct Range {
@@ -50,14 +50,14 @@ struct Ranges {
     std::uint64_t passesPlayed = 0;  // whole passes and replays of parts of one, for the record
 };
 
-// code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED; passes as
-// for runPass.
+// code as stored, that checkMusicCode accepts; speed 1 to SLOWEST_SPEED; passes as for
+// runPass.
 Ranges startRanges(const std::string &code, int speed, std::uint64_t passes = 1);
 
 // The start values whose passes can differ: with period D as above, 0 to D - 1 (at most
 // 100); 100 when start values must each be played.
 int startClasses(const std::string &code);
 
-}  // namespace preview
+}  // namespace zzt
 
 #endif

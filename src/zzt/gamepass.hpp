@@ -10,9 +10,9 @@
 //
 // ZZT leaves two things to chance each time play starts: CurrentTick's start value, 0 to 99,
 // and where the DOS clock stands (its phase, see zzt/gameclock.hpp). A pass plays one of
-// each; ranges.hpp gives the outcomes over all of them.
-#ifndef VELMORA_PREVIEW_RUN_HPP
-#define VELMORA_PREVIEW_RUN_HPP
+// each; startranges.hpp gives the outcomes over all of them.
+#ifndef VELMORA_ZZT_GAMEPASS_HPP
+#define VELMORA_ZZT_GAMEPASS_HPP
 
 #include <cstdint>
 #include <string>
@@ -22,20 +22,20 @@
 #include "zzt/objectrun.hpp"
 #include "zzt/soundqueue.hpp"
 
-namespace preview {
+namespace zzt {
 
 constexpr std::uint16_t START_VALUES = 100;  // ZZT's CurrentTick starts at random(100)
 
 // Where chance puts a pass.
 struct Start {
     std::uint16_t currentTick = 0;  // below START_VALUES; the first game tick uses this + 1
-    std::uint32_t clockPhase = 0;   // below zzt::CLOCK_PHASES
+    std::uint32_t clockPhase = 0;   // below CLOCK_PHASES
 };
 
 // The speaker switched at a tick, to the setting it keeps until the next change.
 struct SpeakerChange {
     std::uint64_t tick;
-    zzt::SpeakerSetting setting;
+    SpeakerSetting setting;
 };
 
 // An event of the queue: from tick, for ticks.
@@ -63,7 +63,8 @@ struct Summary {
     std::uint64_t lastTurn = 0;      // the tick of the object's last turn
 };
 
-// What a pass records, when asked, besides its summary: for the WAV and the piano roll.
+// What a pass records, when asked, besides its summary: what the speaker did and what the
+// queue played, for rendering the pass or comparing it with another.
 struct Pass {
     Summary summary;
     std::vector<SpeakerChange> changes;  // in tick order
@@ -74,19 +75,19 @@ struct Pass {
 };
 
 // The pass as a machine that plays one tick at a time, and whose state can be saved and put
-// back: ranges.cpp replays parts of a pass under another phase of the DOS clock.
+// back: startranges.cpp replays parts of a pass under another phase of the DOS clock.
 class Playback {
 public:
     // Everything the rest of the pass depends on, besides the code, the speed and the phase.
     struct State {
-        zzt::SoundQueue queue;
-        zzt::GameClock clock;
-        zzt::MusicObject::Place place;
+        SoundQueue queue;
+        GameClock clock;
+        MusicObject::Place place;
         std::uint64_t tick = 0;          // the next tick to play
         std::uint16_t currentTick = 0;
         bool playedBefore = false;       // a line has been queued: a later start after a dry
         std::uint64_t dryFrom = 0;       // queue is a gap, counted from the tick it went dry
-        explicit State(zzt::GameClock clock) : clock(clock) {}
+        explicit State(GameClock clock) : clock(clock) {}
         // Whether two states play on the same, at the same phase.
         bool sameFuture(const State &other) const;
     };
@@ -95,7 +96,7 @@ public:
     struct TurnRecord {
         std::uint64_t tick = 0;
         int lines = 0;                    // started, appended or dropped
-        std::uint64_t droppedMask = 0;    // as in zzt::MusicObject::Turn
+        std::uint64_t droppedMask = 0;    // as in MusicObject::Turn
         bool afterGap = false;            // its first line started a dry queue after a line
         std::uint64_t gapTicks = 0;       // afterGap: the silence before it
         bool operator==(const TurnRecord &other) const {
@@ -104,9 +105,9 @@ public:
         }
     };
 
-    // code as stored, that zzt::checkMusicCode accepts; speed 1 to zzt::SLOWEST_SPEED; passes
-    // at least 1 (code that does not loop plays only one). record: keep what Pass records
-    // besides the summary.
+    // code as stored, that checkMusicCode accepts; speed 1 to SLOWEST_SPEED; passes at least
+    // 1 (code that does not loop plays only one). record: keep what Pass records besides the
+    // summary.
     Playback(const std::string &code, int speed, Start start, bool record, std::uint64_t passes = 1);
 
     // Plays the next tick. True when the object took a turn on it, which turn() describes.
@@ -123,7 +124,7 @@ public:
     const Pass &pass() const { return result; }
 
 private:
-    zzt::MusicObject object;
+    MusicObject object;
     State now;
     bool record;
     bool finished = false;
@@ -135,6 +136,6 @@ private:
 // and the summary says so). record: keep what Pass records besides the summary.
 Pass runPass(const std::string &code, int speed, bool record, std::uint64_t passes = 1, Start start = {});
 
-}  // namespace preview
+}  // namespace zzt
 
 #endif

@@ -1,4 +1,4 @@
-#include "preview/ranges.hpp"
+#include "zzt/startranges.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "preview/run.hpp"
 #include "zzt/gameclock.hpp"
+#include "zzt/gamepass.hpp"
 #include "zzt/objectrun.hpp"
 
-namespace preview {
+namespace zzt {
 
 namespace {
 
@@ -98,8 +98,8 @@ private:
 // The phase at which the clock first reads one hundredth more at tick t than at the phase
 // below: phase + t * 3276800 = 0 (mod 596591).
 std::uint32_t phaseStep(std::uint64_t t) {
-    const std::uint64_t rest = t % zzt::CLOCK_PHASES * zzt::HUNDREDTHS_PER_PHASES % zzt::CLOCK_PHASES;
-    return static_cast<std::uint32_t>((zzt::CLOCK_PHASES - rest) % zzt::CLOCK_PHASES);
+    const std::uint64_t rest = t % CLOCK_PHASES * HUNDREDTHS_PER_PHASES % CLOCK_PHASES;
+    return static_cast<std::uint32_t>((CLOCK_PHASES - rest) % CLOCK_PHASES);
 }
 
 // A phase where the clock reads one hundredth more than at the phase below, at ticks first,
@@ -113,10 +113,10 @@ struct Change {
 // The phases where the clock changes at some tick from 1 to `looked`, in order.
 std::vector<Change> clockChanges(std::uint64_t looked) {
     std::vector<Change> changes;
-    const std::uint64_t distinct = std::min<std::uint64_t>(looked, zzt::CLOCK_PHASES - 1);
+    const std::uint64_t distinct = std::min<std::uint64_t>(looked, CLOCK_PHASES - 1);
     changes.reserve(distinct);
     for (std::uint64_t t = 1; t <= distinct; ++t) {
-        const std::uint64_t last = t + (looked - t) / zzt::CLOCK_PHASES * zzt::CLOCK_PHASES;
+        const std::uint64_t last = t + (looked - t) / CLOCK_PHASES * CLOCK_PHASES;
         changes.push_back({phaseStep(t), t, last});
     }
     std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.phase < b.phase; });
@@ -196,12 +196,12 @@ void sideBySide(int count, const Work &work) {
 
 // lcm of the cycles the code can set and ZZT's default, or 0 when it grows past 420.
 std::uint64_t cyclePeriod(const std::string &code) {
-    std::uint64_t period = std::uint64_t(zzt::DEFAULT_OBJECT_CYCLE);
+    std::uint64_t period = std::uint64_t(DEFAULT_OBJECT_CYCLE);
     for (std::size_t position = 0; position < code.size();) {
-        const zzt::Statement statement = zzt::readStatement(code, position);
-        if (statement.kind == zzt::Statement::Cycle && statement.cycle >= 1) {
+        const Statement statement = readStatement(code, position);
+        if (statement.kind == Statement::Cycle && statement.cycle >= 1) {
             period = std::lcm(period, std::uint64_t(statement.cycle));
-            if (period > zzt::CURRENT_TICK_WRAP) return 0;
+            if (period > CURRENT_TICK_WRAP) return 0;
         }
         position = statement.next;
     }
@@ -212,7 +212,7 @@ std::uint64_t cyclePeriod(const std::string &code) {
 
 int startClasses(const std::string &code) {
     const std::uint64_t period = cyclePeriod(code);
-    if (period == 0 || zzt::CURRENT_TICK_WRAP % period != 0) return START_VALUES;
+    if (period == 0 || CURRENT_TICK_WRAP % period != 0) return START_VALUES;
     return int(std::min<std::uint64_t>(period, START_VALUES));
 }
 
@@ -279,4 +279,4 @@ Ranges startRanges(const std::string &code, int speed, std::uint64_t passes) {
     return ranges;
 }
 
-}  // namespace preview
+}  // namespace zzt
