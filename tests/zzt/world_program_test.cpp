@@ -879,7 +879,7 @@ TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
     writeBytes("full/code.txt", {'#', 'e', 'n', 'd', '\n'});
     struct Case {
         const char *output;
-        unsigned long room;  // bytes a file may take: less than the output, more than the message
+        std::size_t room;   // bytes a file may take: less than the output, more than the message
     };
     // A board with this code is some 300 bytes, a world 512 bytes more and a second board.
     const Case cases[] = {{"song.zzt", 600}, {"song.brd", 200}};
@@ -1699,7 +1699,7 @@ TEST(WorldInto, AFullDiskLeavesTheWorldUntouched) {
     // The result is the world and some 80 bytes more: the stat's 33, the code's 40, a run or two.
     struct Case {
         const char *name;
-        unsigned long room;
+        std::size_t room;
         std::string message;
         bool backupMade;
     };
