@@ -168,7 +168,7 @@ struct Launch {
     std::string workingDirectory;
     const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
     bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
-    unsigned long maxFileBytes = 0;  // a limit on the size of any file written, 0 = none
+    std::size_t maxFileBytes = 0;  // a limit on the size of any file written, 0 = none
     bool stdoutPipeRead = false;    // standard output a pipe read to its end into RunResult::out
     bool errorsWithOutput = false;  // standard error where standard output goes, as "2>&1"
 };
@@ -354,7 +354,7 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
         std::signal(SIGPIPE, SIG_DFL);
         if (launch.maxFileBytes > 0) {
             // Writing past the limit then fails with EFBIG, as on a full disk.
-            const rlimit limit{launch.maxFileBytes, launch.maxFileBytes};
+            const rlimit limit{static_cast<rlim_t>(launch.maxFileBytes), static_cast<rlim_t>(launch.maxFileBytes)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             std::signal(SIGXFSZ, SIG_IGN);
         }
@@ -445,7 +445,7 @@ RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector
 }
 
 RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
-                               unsigned long maxFileBytes) {
+                               std::size_t maxFileBytes) {
     Launch launch;
     launch.program = program;
     launch.maxFileBytes = maxFileBytes;

@@ -86,7 +86,7 @@ RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector
 // write past that fails (EFBIG) instead of stopping the program. Standard output and standard
 // error, files too, have the same room. POSIX only (RLIMIT_FSIZE): on Windows it throws.
 RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
-                               unsigned long maxFileBytes);
+                               std::size_t maxFileBytes);
 
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);

@@ -191,6 +191,11 @@ std::string readingRefusal(const std::string &path, const zzt::WorldReading &rea
             message = damaged + "stat " + std::to_string(reading.value) + " of " + board +
                       " runs past the board's length.";
             break;
+        case zzt::WorldProblem::Binding:
+            message = damaged + "stat " + std::to_string(reading.value) + " of " + board + " runs the code of stat " +
+                      std::to_string(reading.left) + ", which does not come before it: ZZT would run whatever its "
+                      "memory holds there.";
+            break;
     }
     return message + " Nothing was written.";
 }

@@ -6,6 +6,7 @@
 #include "zzt/gameclock.hpp"
 #include "zzt/gamepass.hpp"
 #include "zzt/objectrun.hpp"
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/startranges.hpp"
 
@@ -132,8 +133,11 @@ LoopedCode loopCode(const std::string &code) {
         const zzt::Statement &statement = located.statement;
         switch (statement.kind) {
             case zzt::Statement::End:
+                // A NUL where a statement begins halts the object as #end does.
                 return refused("--loop needs code that runs to its last line, and line " +
-                               std::to_string(located.line) + " ends it with #end.");
+                               std::to_string(located.line) +
+                               (code[located.position] == zzt::NUL ? " ends it with a NUL byte, where ZZT halts the object."
+                                                                   : " ends it with #end."));
             case zzt::Statement::Restart:
                 return refused("The code already loops: line " + std::to_string(located.line) + " is #restart.");
             case zzt::Statement::Cycle:

@@ -52,23 +52,21 @@ Statement command(const std::string &code, const OopStatement &read) {
     return statement;
 }
 
-// "/i" or "?i", upper or lower case, followed by the end of the line or by another move. A NUL
-// after it is where the next turn starts, and halts the object there.
+// "/i" or "?i", upper or lower case: the direction word is "I" alone. The move ends the turn
+// and the next turn starts right after the i, on the same line unless a CR follows (then it is
+// consumed with it): "/i/i" is two turns, "/i#play c" plays on the next turn, and a NUL there
+// halts the object.
 Statement move(const std::string &code, const OopStatement &read) {
     Statement statement;
     const std::size_t position = read.start;
-    const bool idle = position + 1 < code.size() && (code[position + 1] == 'i' || code[position + 1] == 'I');
-    const std::size_t after = position + 2;
-    const bool endsWell = after >= code.size() || code[after] == LINE_END || code[after] == NUL ||
-                          code[after] == '/' || code[after] == '?';
-    if (!idle || !endsWell) {
+    const bool idle = read.end == position + 2 && (code[position + 1] == 'i' || code[position + 1] == 'I');
+    statement.next = read.next;
+    if (!idle) {
         statement.kind = Statement::Refused;
-        statement.next = read.next;
         statement.refusal = "a move other than /i and ?i";
         return statement;
     }
     statement.kind = Statement::Idle;
-    statement.next = after < code.size() && code[after] == LINE_END ? after + 1 : after;
     return statement;
 }
 

@@ -81,8 +81,16 @@ WorldReading readBoard(const std::uint8_t *data, std::size_t size, StoredBoard &
         }
         std::copy(data + at, data + at + STAT_SIZE, stat.record.begin());
         at += STAT_SIZE;
-        // A negative length binds the stat to another's code: no bytes follow.
+        // A negative length binds the stat to another's code: no bytes follow. ZZT takes the
+        // code of that stat as it opens the board, so only one read before it holds any: bound
+        // to itself or a later stat, the object would run whatever memory holds.
         const std::int16_t length = stat.codeLength();
+        if (length < 0 && static_cast<std::size_t>(-static_cast<int>(length)) >= index) {
+            reading.problem = WorldProblem::Binding;
+            reading.value = static_cast<long>(index);
+            reading.left = static_cast<std::size_t>(-static_cast<int>(length));
+            return reading;
+        }
         if (length > 0) {
             if (size - at < static_cast<std::size_t>(length)) {
                 reading.problem = WorldProblem::StatPastBoard;

@@ -73,6 +73,7 @@ enum class WorldProblem {
     InfoPastBoard,   // the board info or the stat count field runs past the board's length
     StatCount,       // a stat count field outside 0..150, or the board ends before it
     StatPastBoard,   // a stat's record or code runs past the board's length
+    Binding,         // a stat's code length binds it to a stat that does not come before it
 };
 
 struct WorldReading {
@@ -81,8 +82,10 @@ struct WorldReading {
     std::string boardName;   // its name, when the board was read that far
     long value = 0;          // BoardCount, StatCount: the field; Tiles: the tiles counted;
                              // BoardPastEnd: the length prefix,
-                             // -1 when the file ends inside it; StatPastBoard: the stat index
-    std::size_t left = 0;    // BoardPastEnd: the bytes the file has left after the prefix
+                             // -1 when the file ends inside it; StatPastBoard, Binding: the
+                             // stat index
+    std::size_t left = 0;    // BoardPastEnd: the bytes the file has left after the prefix;
+                             // Binding: the stat the code length names
 };
 
 // Reads a world file. On a problem, world is unspecified.

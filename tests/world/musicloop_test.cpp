@@ -5,6 +5,8 @@
 #include "world/musicloop.hpp"
 #include "zzt/gamepass.hpp"
 
+using namespace std::string_literals;
+
 namespace {
 
 // At game speed 4 a game tick is 2 timer ticks; the preview's first game tick (tick 0) has
@@ -55,11 +57,14 @@ TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
 
 TEST(MusicLoop, CodeThatCannotLoopTheSameWayIsRefused) {
     const struct {
-        const char *code;
+        std::string code;
         const char *refusal;
     } cases[] = {
         {"#cycle 4\r#play c\r/i\r#restart\r", "The code already loops: line 4 is #restart."},
         {"#play c\r#end\r#play d\r", "--loop needs code that runs to its last line, and line 2 ends it with #end."},
+        // ZZT halts the object at a NUL where a statement begins: after the idle, on line 2.
+        {"#play c\r/i\0\r#play d\r"s,
+         "--loop needs code that runs to its last line, and line 2 ends it with a NUL byte, where ZZT halts the object."},
         // 420 is not a multiple of 8: the turns would come at other times in the next pass.
         {"#cycle 8\r#play c\r",
          "--loop needs cycles that divide 420, and line 1 sets #cycle 8: ZZT's tick counter wraps at 420, so "

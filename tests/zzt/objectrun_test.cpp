@@ -53,6 +53,8 @@ TEST(MusicObject, TurnsEndAtIdlesAndAfterThe33rdCommand) {
         // with it, so the next turn starts on the following line.
         {"idles", "#play c\n/i/i?i\n#play d\n#end\n#play e\n", {1, 0, 0, 1}, State::Halted},
         {"upper case idle", "/I\n#play c\n", {0, 1}, State::Halted},
+        // A command right after an idle runs on the next turn, as if it began a line.
+        {"command after an idle", "/i#play c\n/i#play d\n", {0, 1, 1}, State::Halted},
         // Labels, comments and blank lines do not count; the 34th command waits a turn.
         {"command limit", plays(34), {33, 1}, State::Halted},
         // #cycle counts as a command too.
@@ -151,7 +153,9 @@ TEST(MusicObject, OnlyMusicIsAccepted) {
         {"/n\n", 1, "/n", move},
         {"/i/i/n\n", 1, "/i/i/n", move},
         {"/ii\n", 1, "/ii", move},
-        {"/i x\n", 1, "/i x", move},
+        // The next turn starts right after the i: a space there starts a text line.
+        {"/i x\n", 1, "/i x", text},
+        {"/i#play c\n/i?i#end\n", 0, "", ""},
         {"/\n", 1, "/", move},
         // Lines after #end are checked too: a message could send the object there in ZZT.
         {"#end\n:touch\nOuch!\n", 3, "Ouch!", text},

@@ -879,7 +879,7 @@ TEST(WorldProgram, AFullDiskLeavesNoFileBehindAndAnOldFileUnchanged) {
     writeBytes("full/code.txt", {'#', 'e', 'n', 'd', '\n'});
     struct Case {
         const char *output;
-        unsigned long room;  // bytes a file may take: less than the output, more than the message
+        std::size_t room;   // bytes a file may take: less than the output, more than the message
     };
     // A board with this code is some 300 bytes, a world 512 bytes more and a second board.
     const Case cases[] = {{"song.zzt", 600}, {"song.brd", 200}};
@@ -1508,6 +1508,15 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     fixture.boards[2].stats[0].codeLength = 500;  // more than the board holds
     cases.push_back({"code past the board's end", worldBytes(fixture), {"--board", "0"},
                      "game.zzt is damaged: stat 0 of board 2 (\"Cave\") runs past the board's length." + keep});
+    // The twin, stat 2, bound to itself or to the door after it: ZZT takes a bound stat's code
+    // from a stat it has read already, so neither has any.
+    for (int bound : {2, 3}) {
+        fixture = rich;
+        fixture.boards[1].stats[2].codeLength = -bound;
+        cases.push_back({"a binding to a stat not before it", worldBytes(fixture), {"--board", "0"},
+                         "game.zzt is damaged: stat 2 of " + boss + " runs the code of stat " + std::to_string(bound) +
+                             ", which does not come before it: ZZT would run whatever its memory holds there." + keep});
+    }
     fixture = rich;
     for (Tile &tile : fixture.boards[2].tiles) tile = {22, 0x0E};
     cases.push_back({"no empty tile", worldBytes(fixture), {"--board", "2"},
@@ -1690,7 +1699,7 @@ TEST(WorldInto, AFullDiskLeavesTheWorldUntouched) {
     // The result is the world and some 80 bytes more: the stat's 33, the code's 40, a run or two.
     struct Case {
         const char *name;
-        unsigned long room;
+        std::size_t room;
         std::string message;
         bool backupMade;
     };
