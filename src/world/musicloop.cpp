@@ -88,7 +88,7 @@ bool passesRepeat(const zzt::Pass &one, const zzt::Pass &all, std::uint64_t pass
     if (one.changes.empty() || one.changes.back().tick != passTicks + 1) return false;
     const std::size_t perPass = one.changes.size() - 1;
     if (all.changes.size() != CHECKED_PASSES * perPass + 1) return false;
-    for (std::uint64_t pass = 0; pass < CHECKED_PASSES; ++pass) {
+    for (std::size_t pass = 0; pass < CHECKED_PASSES; ++pass) {
         for (std::size_t k = 0; k < perPass; ++k) {
             const zzt::SpeakerChange &want = one.changes[k];
             const zzt::SpeakerChange &got = all.changes[pass * perPass + k];

@@ -114,7 +114,7 @@ struct Change {
 std::vector<Change> clockChanges(std::uint64_t looked) {
     std::vector<Change> changes;
     const std::uint64_t distinct = std::min<std::uint64_t>(looked, CLOCK_PHASES - 1);
-    changes.reserve(distinct);
+    changes.reserve(static_cast<std::size_t>(distinct));
     for (std::uint64_t t = 1; t <= distinct; ++t) {
         const std::uint64_t last = t + (looked - t) / CLOCK_PHASES * CLOCK_PHASES;
         changes.push_back({phaseStep(t), t, last});
