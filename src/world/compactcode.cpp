@@ -48,7 +48,7 @@ struct Event {
     std::uint8_t duration;  // as stored: 0 lasts 256 ticks
 };
 
-std::int64_t ticksOf(const Event &event) { return event.duration == 0 ? 256 : event.duration; }
+std::int64_t ticksOf(const Event &event) { return zzt::eventTicks(event.duration); }
 
 CompactedCode refused(const std::string &why) {
     CompactedCode result;

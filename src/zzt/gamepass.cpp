@@ -4,12 +4,6 @@
 
 namespace zzt {
 
-namespace {
-
-std::uint32_t eventTicks(std::uint8_t duration) { return duration == 0 ? 256 : duration; }
-
-}  // namespace
-
 bool Playback::State::sameFuture(const State &other) const {
     // When the queue is not in a gap, the tick it last went dry counts for nothing.
     const bool inGap = playedBefore && !queue.playing();

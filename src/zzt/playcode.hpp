@@ -28,6 +28,9 @@ constexpr int PLAY_BYTE_LIMIT = 255;
 constexpr std::uint8_t REST_CODE = 0x00;
 constexpr std::uint8_t FIRST_DRUM_CODE = 0xF0;  // codes from here on are drums
 
+// The ticks an event lasts: its duration byte, where 0 lasts 256 ticks (the countdown wraps).
+constexpr std::uint32_t eventTicks(std::uint8_t duration) { return duration == 0 ? 256u : duration; }
+
 // The event bytes of one #play line, in the order ZZT queues them.
 struct PlayEvents {
     std::uint8_t bytes[PLAY_BYTE_LIMIT];  // code, duration, code, duration ...

@@ -57,8 +57,8 @@ SoundQueue::Step SoundQueue::tick() {
 std::uint32_t SoundQueue::ticksQueued() const {
     if (!isPlaying) return 0;
     // A countdown of 0 left means 256 ticks, as a duration of 0 does.
-    std::uint32_t ticks = countdown == 0 ? 256 : countdown;
-    for (int at = position + 1; at < length; at += 2) ticks += buffer[at] == 0 ? 256 : buffer[at];
+    std::uint32_t ticks = eventTicks(countdown);
+    for (int at = position + 1; at < length; at += 2) ticks += eventTicks(buffer[at]);
     return ticks;
 }
 
