@@ -369,9 +369,7 @@ Heard hear(const std::string &code) {
 bool sameChanges(const std::vector<zzt::SpeakerChange> &a, const std::vector<zzt::SpeakerChange> &b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k) {
-        const zzt::SpeakerSetting &x = a[k].setting;
-        const zzt::SpeakerSetting &y = b[k].setting;
-        if (a[k].tick != b[k].tick || x.kind != y.kind || x.divisor != y.divisor || x.drum != y.drum) return false;
+        if (a[k].tick != b[k].tick || a[k].setting != b[k].setting) return false;
     }
     return true;
 }

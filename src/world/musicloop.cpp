@@ -92,8 +92,7 @@ bool passesRepeat(const zzt::Pass &one, const zzt::Pass &all, std::uint64_t pass
         for (std::size_t k = 0; k < perPass; ++k) {
             const zzt::SpeakerChange &want = one.changes[k];
             const zzt::SpeakerChange &got = all.changes[pass * perPass + k];
-            if (got.tick != want.tick + pass * passTicks || got.setting.kind != want.setting.kind ||
-                got.setting.divisor != want.setting.divisor || got.setting.drum != want.setting.drum) {
+            if (got.tick != want.tick + pass * passTicks || got.setting != want.setting) {
                 return false;
             }
         }

@@ -32,6 +32,11 @@ struct SpeakerSetting {
     Kind kind = Silent;
     std::uint16_t divisor = 0;  // Tone: the timer's divisor, never 0
     std::uint8_t drum = 0;      // Drum: 0 to 9
+
+    bool operator==(const SpeakerSetting &other) const {
+        return kind == other.kind && divisor == other.divisor && drum == other.drum;
+    }
+    bool operator!=(const SpeakerSetting &other) const { return !(*this == other); }
 };
 
 class SoundQueue {
