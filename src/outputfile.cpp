@@ -66,14 +66,15 @@ WriteObstacle writeObstacle(const std::string &path) {
 #endif
 }
 
-const char *obstacleText(WriteObstacle obstacle) {
-    switch (obstacle) {
-        case WriteObstacle::None: break;
-        case WriteObstacle::Directory: return "it is a directory";
-        case WriteObstacle::ReadOnly: return "it is read-only";
-        case WriteObstacle::InUse: return "it is in use by another program";
+std::string obstacleMessage(const std::string &path) {
+    const char *cause = nullptr;
+    switch (writeObstacle(path)) {
+        case WriteObstacle::None: return "";
+        case WriteObstacle::Directory: cause = "it is a directory"; break;
+        case WriteObstacle::ReadOnly: cause = "it is read-only"; break;
+        case WriteObstacle::InUse: cause = "it is in use by another program"; break;
     }
-    return "";
+    return "Could not write " + path + ": " + cause + ".";
 }
 
 bool OutputFile::open(const std::string &path) {

@@ -16,9 +16,10 @@
 enum class WriteObstacle { None, Directory, ReadOnly, InUse };
 WriteObstacle writeObstacle(const std::string &path);
 
-// The obstacle as a message gives it after the file's name: "it is a directory", "it is
-// read-only", "it is in use by another program". Empty for None.
-const char *obstacleText(WriteObstacle obstacle);
+// The message for the obstacle in the way of path, as every program gives it: "Could not write
+// PATH: it is a directory." ("it is read-only", "it is in use by another program"). Empty when
+// nothing is in the way.
+std::string obstacleMessage(const std::string &path);
 
 class OutputFile {
 public:

@@ -107,9 +107,8 @@ void warnAboutCutPlayLines(const std::string &code) {
 // The message for a file in the way of the output (a directory, a read-only file, one that
 // another program has open), or null when there is none.
 const char *obstacleFailure(const char *output) {
-    const WriteObstacle obstacle = writeObstacle(output);
-    if (obstacle == WriteObstacle::None) return nullptr;
-    return failed("Could not write " + std::string(output) + ": " + obstacleText(obstacle) + ".");
+    const std::string message = obstacleMessage(output);
+    return message.empty() ? nullptr : failed(message);
 }
 
 class FileBytes : public ByteOutput {

@@ -213,10 +213,8 @@ void warnAboutLines(const std::vector<std::string> &lines, const std::string &co
 }
 
 void refuseObstacle(const std::string &path) {
-    const WriteObstacle obstacle = writeObstacle(path);
-    if (obstacle == WriteObstacle::None) return;
-    failureMessage = "Could not write " + path + ": " + obstacleText(obstacle) + ".";
-    fail();
+    failureMessage = obstacleMessage(path);
+    if (!failureMessage.empty()) fail();
 }
 
 // A file in the way (a directory, a read-only file, one another program has open) is named
