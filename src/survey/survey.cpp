@@ -7,6 +7,8 @@
 #include "driver.hpp"
 #include "playwriter.hpp"
 #include "preview/summary.hpp"
+#include "zzt/objectrun.hpp"
+#include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
 
 namespace survey {
@@ -22,19 +24,18 @@ bool isPitch(NoteCode code) { return code > NOTE_REST; }
 // readable.
 constexpr std::size_t SAMPLES_SHOWN = 4;
 
-// What the #play lines of the code add up to, read the way ZZT reads them.
-std::uint64_t playTicks(const std::string &code) {
-    static const std::string PLAY = "#play";
+// What the #play lines of the code add up to, read the way ZZT reads them. code is velmora's
+// text, its lines ending as on this system.
+std::uint64_t playTicks(const std::string &text) {
+    const std::string code = zzt::storedCode(zzt::splitLines(text));
     std::uint64_t ticks = 0;
-    std::size_t start = 0;
-    while (start < code.size()) {
-        std::size_t end = code.find('\n', start);
-        if (end == std::string::npos) end = code.size();
-        if (code.compare(start, PLAY.size(), PLAY) == 0) {
-            const zzt::PlayEvents events = zzt::translatePlay(code.substr(start + PLAY.size(), end - start - PLAY.size()));
-            for (int at = 1; at < events.length; at += 2) ticks += events.bytes[at] == 0 ? 256u : events.bytes[at];
+    for (std::size_t position = 0; position < code.size();) {
+        const zzt::Statement statement = zzt::readStatement(code, position);
+        if (statement.kind == zzt::Statement::Play) {
+            const zzt::PlayEvents events = zzt::translatePlay(code.substr(statement.textStart, statement.textLength));
+            for (int at = 1; at < events.length; at += 2) ticks += zzt::eventTicks(events.bytes[at]);
         }
-        start = end + 1;
+        position = statement.next;
     }
     return ticks;
 }
