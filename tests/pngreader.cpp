@@ -14,7 +14,7 @@ std::uint32_t bigEndian32(const std::string &file, std::size_t at) {
     return value;
 }
 
-// CRC-32 of the PNG specification: polynomial 0xEDB88320 (reflected), start and final
+// CRC-32 as PNG files use it: polynomial 0xEDB88320 (reflected), start and final
 // complement all ones.
 std::uint32_t crc32(const std::string &bytes) {
     std::uint32_t crc = 0xFFFFFFFFu;
