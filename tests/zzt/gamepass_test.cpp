@@ -54,6 +54,12 @@ TEST(GamePass, LinesPlayAreDroppedOrLeaveGapsAsTheQueueGoes) {
         {"gap", "#play c\n/i\n#play d\n", 4, {0, 8, 2, 0, 1, 5, false}},
         // The same at speed 8 (3 timer ticks a game tick): queued on tick 9, a gap of 8.
         {"gap at speed 8", "#play c\n/i\n#play d\n", 8, {0, 11, 2, 0, 1, 8, false}},
+        // At speed 3 the DOS clock decides. From phase 0 it reads floor(tick x 5.4925)
+        // hundredths: 0, 5, 10, 16, 21, 27, 32, 38 on ticks 0 to 7, and a game tick begins
+        // once 6 have passed since the last: on ticks 0, 2, 3, 5, 7 (5, 5 at the start, then
+        // 6, 5, 6, 5). The turns of cycle 3, game ticks 0 and 3, fall on ticks 0 and 5: the d
+        // sounds on tick 6, a gap of ticks 2 to 5, 4 ticks. Dry again from tick 7, the end.
+        {"gap at speed 3", "#play c\n/i\n#play d\n", 3, {0, 7, 2, 0, 1, 4, false}},
         // 127 events fill the queue on tick 0; the next line, in the same turn, is dropped
         // whole. The 127 ticks play out, dry on tick 128.
         {"drop", "#play " + std::string(127, 'c') + "\n#play d\n", 4, {0, 128, 1, 1, 0, 0, false}},
@@ -285,6 +291,16 @@ TEST(GamePass, ThePassRecordsEventsGapsAndWhereDroppedLinesWouldHavePlayed) {
     EXPECT_EQ(drop.dropped[0].code, 0x34);
     EXPECT_EQ(drop.dropped[1].tick, 136u);
     EXPECT_EQ(drop.dropped[1].code, 0xF9);
+
+    // 127 c and a d are 128 events: the line's 255 bytes end with the d's code alone, and a
+    // 255-byte line never joins a playing queue. Dropped behind the c of tick 1, it would have
+    // played its 127 c on ticks 2 to 128; the lone code is no event, so no d.
+    const zzt::Pass lone = zzt::runPass(code("#play c\n#play " + std::string(127, 'c') + "d\n"), 4, true);
+    EXPECT_EQ(lone.summary.linesDropped, 1u);
+    ASSERT_EQ(lone.dropped.size(), 127u);
+    EXPECT_EQ(lone.dropped.front().tick, 2u);
+    EXPECT_EQ(lone.dropped.back().tick, 128u);
+    EXPECT_EQ(lone.dropped.back().code, 0x30);
 }
 
 // The start value is CurrentTick before the first game tick. With cycle 8, which does not

@@ -167,6 +167,40 @@ TEST(StartRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
     }
 }
 
+// The gaps at speed 3, worked out from the DOS clock alone. Its hundredths go up by 5 or 6 a
+// tick (5.4925 on average), never 6 twice nor 5 three times in a row; 2 x 0.4925 falls short
+// of 1 by 0.015, so 5 twice in a row comes once in about 67 pairs of ticks, and the phase can
+// put any stretch of the steps at tick 0. A game tick waits 6 hundredths: 1 tick when the
+// step after it is a 6, else 2; a game tick of 1 follows the 5, 5 or comes first, when the
+// very first step is a 6. Three game ticks (a turn of cycle 3) are 6 ticks, 5 with one
+// short game tick, and 4 only as 1, 2, 1 from tick 0 at the steps 6, 5, 5, 6: never 3 (6, 6).
+// The first turn comes on game tick 0, 1 or 2, by the start value: from tick 0 to 4.
+//
+// "#play c, /i, #play d": the c sounds on the tick after turn 1 (t), dry from t + 2; the d is
+// queued 3 game ticks later and sounds the tick after that: a gap of 4 to 6 ticks less 1,
+// 3 to 5. The pass ends when the d is done, 2 ticks after its turn: from 0 + 4 + 2 = 6 to
+// 4 + 6 + 2 = 12. With a third line 3 game ticks later, the two gaps have at most two short
+// game ticks between them (both in the first turn's 6, 5, 5, 6, or the first and the one
+// after a 5, 5 within the next few ticks), never three: together 4 + 6 - 2 = 8 to 5 + 5 = 10
+// ticks, and the pass 0 + 10 + 2 = 12 to 4 + 12 + 2 = 18 ticks.
+TEST(StartRanges, GapsAtSpeedThreeFollowTheClock) {
+    struct Case {
+        const char *text;
+        zzt::Range gaps, gapTicks, ticks;
+    };
+    const Case cases[] = {
+        {"#play c\n/i\n#play d\n", {1, 1}, {3, 5}, {6, 12}},
+        {"#play c\n/i\n#play d\n/i\n#play e\n", {2, 2}, {8, 10}, {12, 18}},
+    };
+    for (const Case &c : cases) {
+        const zzt::Ranges ranges = zzt::startRanges(code(c.text), 3);
+        EXPECT_EQ(ranges.gaps, c.gaps) << c.text;
+        EXPECT_EQ(ranges.gapTicks, c.gapTicks) << c.text;
+        EXPECT_EQ(ranges.ticks, c.ticks) << c.text;
+        EXPECT_FALSE(ranges.soundsTheSame) << c.text;
+    }
+}
+
 // The demo module's code at speed 1: ZZT 3.2 itself dropped six lines of it there, but not
 // always the same six; at speed 4 nothing is dropped and nothing is silent, whatever the
 // start, so every start sounds the same.
