@@ -24,6 +24,8 @@ const picture::Color NOTE{40, 80, 200};
 const picture::Color DROPPED{220, 30, 30};
 const picture::Color GAP{255, 222, 150};
 const picture::Color DRUM_HIT{20, 120, 50};
+const picture::Color OCTAVE_LINE{170, 170, 170};
+const picture::Color INK{0, 0, 0};
 
 // The layout: a heading of 2 lines of 14 pixels with 6 above and 6 below (40 pixels), then
 // per row 6 pixels, a lane of 9 per note from the highest down, 3, the drum lane of 9, an
@@ -104,6 +106,110 @@ TEST(PreviewRoll, ALongPassWrapsIntoRows) {
     EXPECT_EQ(png.at(tickX(600), 50 + row1), NOTE);
     EXPECT_EQ(png.at(tickX(641), 50 + row1), NOTE);
     EXPECT_EQ(png.at(tickX(705), 50 + row1), PAPER);
+}
+
+struct Pixel {
+    const char *what;
+    int x;
+    int y;
+    picture::Color color;
+};
+
+// The roll of a code at speed 4, checked for its size and its pixels. Speed 4 and start
+// value 0: every line below is queued on tick 0 and its first event sounds on tick 1. Gives
+// the summary printed.
+std::string expectRoll(const std::string &name, const std::string &text, int lanes, int rows,
+                       const std::vector<Pixel> &pixels) {
+    const std::string roll = tempPath(name + ".png");
+    const RunResult run = preview({writeCode(name + ".txt", text), "--roll", roll});
+    EXPECT_EQ(run.status, 0) << name << ": " << run.out;
+    const PngContents png = readPng(readFile(roll));
+    EXPECT_EQ(png.problem, "") << name;
+    if (png.problem != "") return run.out;
+    EXPECT_EQ(png.width, WIDTH) << name;
+    EXPECT_EQ(png.height, 40 + rows * rowHeight(lanes)) << name;
+    for (const Pixel &pixel : pixels) {
+        if (pixel.y >= png.height) {
+            ADD_FAILURE() << name << ": " << pixel.what << " lies below the picture";
+            continue;
+        }
+        EXPECT_EQ(png.at(pixel.x, pixel.y), pixel.color) << name << ": " << pixel.what;
+    }
+    return run.out;
+}
+
+// The lanes run from the lowest to the highest note that sounds, played or dropped, and the
+// rows as far as the last event, played or dropped.
+// - c! and b# land on note slots without a frequency (octave 2's slot 15, octave 3's slot
+//   12): silent, no lanes of their own and no bars. "c!cb#d" plays on ticks 1 to 4, of which
+//   only the c (tick 2) and the d (tick 4) sound: lanes D3, C#3 and C3, from y 46, 55, 64.
+// - 127 c and a d are 128 events; in a line of 255 bytes the d keeps only its code, no event.
+//   Dropped behind the c of tick 1, its c would have played on ticks 2 to 128: one lane, C3,
+//   and no D3.
+// - 127 c, then a line of 19 whole notes, dropped: they would have played from tick 128 to
+//   735, 608 ticks, into row 1. The pass itself ends on tick 128, but the rows go on to tick
+//   736, and the lanes of row 1 (the drum lane from y 58 + 49 = 107) as far as tick 736, x
+//   40 + 2 x 136 + 1 = 313.
+TEST(PreviewRoll, LanesAndRowsCoverWhatSoundsAndWhatWasDropped) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int lanes;
+        int rows;
+        std::vector<Pixel> pixels;
+    };
+    const Case cases[] = {
+        {"silent", "#play c!cb#d\n", 3, 1,
+         {{"the c, tick 2", tickX(2), 68, NOTE},
+          {"the d, tick 4", tickX(4), 50, NOTE},
+          {"no c! on tick 1 in the lane of C3", tickX(1), 68, PAPER},
+          {"no b# on tick 3 in the lane of D3", tickX(3), 50, PAPER},
+          {"no b# on tick 3 in the lane of C#3", tickX(3), 59, SHARP_LANE},
+          {"nothing above the lanes", tickX(1), 41, PAPER}}},
+        {"lone", "#play c\n#play " + std::string(127, 'c') + "d\n", 1, 1,
+         {{"the dropped c of tick 128", tickX(128), 50, DROPPED}, {"nothing after it", tickX(129), 50, PAPER}}},
+        {"dropped", "#play " + std::string(127, 'c') + "\n#play w" + std::string(19, 'c') + "\n", 1, 2,
+         {{"the dropped c, row 0", tickX(300), 50, DROPPED},
+          {"the last dropped c, row 1", tickX(735), 50 + 49, DROPPED},
+          {"the drum lane of row 1, tick 736", tickX(736) + 1, 111, SHARP_LANE},
+          {"and no further", tickX(737), 111, PAPER}}},
+    };
+    for (const Case &c : cases) expectRoll(c.name, c.text, c.lanes, c.rows, c.pixels);
+}
+
+// The time axis: a mark on the first tick of every second, 4 pixels long every five seconds
+// and 2 otherwise, and the time centred under the long ones. Second s begins on tick
+// ceil(s x 1193182 / 65536) = ceil(s x 18.2065): second 1 on tick 19, 5 on 92, 32 on 583,
+// 33 on 601 (row 1, tick 1), 35 on 638 (row 1, tick 38). "0:05" is 4 glyphs, 23 pixels,
+// from x - 11. 21 whole c and a c#: ticks 1 to 704, dry on 705; two lanes, C#3 and C3, from
+// y 46 and 55, the drum lane from 67 and the axis at 67 + 9 + 2 = 78; row 1 is 58 pixels
+// lower. Its lanes and axis go as far as the pass, to tick 705: x 40 + 2 x 105 + 1 = 251.
+TEST(PreviewRoll, TheAxisMarksEachSecondOnItsTickAndTheLastRowIsWhole) {
+    const std::vector<Pixel> pixels = {
+        {"the long mark of second 0, tick 0", tickX(0), 82, INK},
+        {"the mark of second 1, tick 19", tickX(19), 80, INK},
+        {"a short mark", tickX(19), 81, PAPER},
+        {"not on tick 18", tickX(18), 80, PAPER},
+        {"the long mark of second 5, tick 92", tickX(92), 82, INK},
+        {"its label 0:05, the top of the 0", tickX(92) - 11 + 1, 84, LABEL},
+        {"left of the 0", tickX(92) - 11, 84, PAPER},
+        {"the mark of second 32, tick 583", tickX(583), 80, INK},
+        {"second 33, row 1, tick 601", tickX(601), 138, INK},
+        {"no mark on row 1's first tick", tickX(600), 138, PAPER},
+        {"the long mark of second 35, tick 638", tickX(638), 140, INK},
+        {"its label 0:35", tickX(638) - 11 + 1, 142, LABEL},
+        {"row 1: the name C#3", 4, 106, LABEL},
+        {"row 1: the name of the drums", 8, 126, LABEL},
+        {"row 1: the c# up to tick 704", tickX(704), 108, NOTE},
+        {"row 1: the lane of C#3 to tick 705", tickX(705) + 1, 108, SHARP_LANE},
+        {"row 1: the lane of C#3 no further", tickX(706), 108, PAPER},
+        {"row 1: the line under C3", tickX(705) + 1, 121, OCTAVE_LINE},
+        {"row 1: the drum lane to tick 705", tickX(705) + 1, 129, SHARP_LANE},
+        {"row 1: the drum lane no further", tickX(706), 129, PAPER},
+        {"row 1: the axis to tick 705", tickX(705) + 1, 136, INK},
+        {"row 1: the axis no further", tickX(706), 136, PAPER},
+    };
+    expectRoll("axis", "#play w" + std::string(21, 'c') + "c#\n", 2, 2, pixels);
 }
 
 TEST(PreviewRoll, FailuresLeaveNoPicture) {
