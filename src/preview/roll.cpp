@@ -112,8 +112,10 @@ RollLayout rollLayout(const zzt::Pass &pass) {
         layout.lowest = 3 * 12;
         layout.highest = 3 * 12 + 11;
     }
+    // The pass ends on its first tick of silence: ticks 0 to last - 1 hold what it played, and
+    // a row is ROLL_TICKS_PER_ROW of them.
     const std::uint64_t last = lastTick(pass);
-    layout.rows = int(last / ROLL_TICKS_PER_ROW) + 1;
+    layout.rows = std::max(1, int((last + ROLL_TICKS_PER_ROW - 1) / ROLL_TICKS_PER_ROW));
     layout.headingHeight = 2 * ROW_PADDING + 2 * HEADING_LINE;
     const int lanes = layout.highest - layout.lowest + 1;
     layout.rowHeight = ROW_PADDING + lanes * ROLL_LANE_HEIGHT + DRUM_SPACING + ROLL_LANE_HEIGHT + AXIS_HEIGHT + ROW_PADDING;

@@ -138,6 +138,33 @@ std::string expectRoll(const std::string &name, const std::string &text, int lan
     return run.out;
 }
 
+// A row is 600 ticks, 0 to 599. A pass ends on the tick its queue runs dry, the first tick
+// of silence: a pass of 600 ticks sounds on ticks 1 to 599 and fills one row; one of 601
+// sounds on tick 600 as well, the first of row 1. The notes are 18 whole ones (576 ticks) and
+// then a half, an eighth, a sixteenth and a thirty-second (16, 4, 2, 1): 599 ticks from tick 1,
+// dry on tick 600; without the last, dry on 599; with a second sixteenth instead, dry on 601,
+// the last c on ticks 599 and 600. One lane, C3, from y 46; row 1 is 49 pixels lower.
+TEST(PreviewRoll, ARowHolds600Ticks) {
+    const std::string whole = "#play w" + std::string(18, 'c');
+    struct Case {
+        const char *name;
+        std::string text;
+        int ticks;
+        int rows;
+        std::vector<Pixel> pixels;
+    };
+    const Case cases[] = {
+        {"ticks599", whole + "hcicsc\n", 599, 1, {{"the last c, tick 598", tickX(598), 50, NOTE}}},
+        {"ticks600", whole + "hcicsctc\n", 600, 1, {{"the last c, tick 599", tickX(599), 50, NOTE}}},
+        {"ticks601", whole + "hcicscsc\n", 601, 2,
+         {{"the last c, tick 599", tickX(599), 50, NOTE}, {"and on tick 600, in row 1", tickX(600), 50 + 49, NOTE}}},
+    };
+    for (const Case &c : cases) {
+        const std::string out = expectRoll(c.name, c.text, 1, c.rows, c.pixels);
+        EXPECT_NE(out.find("(" + std::to_string(c.ticks) + " ticks)"), std::string::npos) << c.name << ": " << out;
+    }
+}
+
 // The lanes run from the lowest to the highest note that sounds, played or dropped, and the
 // rows as far as the last event, played or dropped.
 // - c! and b# land on note slots without a frequency (octave 2's slot 15, octave 3's slot
@@ -216,8 +243,8 @@ TEST(PreviewRoll, FailuresLeaveNoPicture) {
     const std::string good = writeCode("good.txt", "#play c\n");
     // Lines of 127 notes of 256 ticks (32512 ticks) every 40 turns of a cycle past 420: one
     // turn in 420 game ticks, on CurrentTick 1, 840 ticks at speed 4, so a line every 33600
-    // ticks. The object runs off its code on turn 801, tick 20 x 33600 = 672000: 1121 rows of
-    // one lane, 40 + 1121 x 49 = 54969 pixels.
+    // ticks. The object runs off its code on turn 801, tick 20 x 33600 = 672000, where the
+    // pass ends: 1120 rows of 600 ticks of one lane, 40 + 1120 x 49 = 54920 pixels.
     std::string huge = "#cycle 500\n";
     for (int line = 0; line < 20; ++line) {
         huge += "#play t3" + std::string(127, 'c') + "\n";
@@ -234,7 +261,7 @@ TEST(PreviewRoll, FailuresLeaveNoPicture) {
         {"unwritable", {good, "--roll", tempPath("no-such-directory/roll.png")}, "ERROR: Could not open file for output.\n"},
         {"over the input", {good, "--roll", good}, "ERROR: Output file is the input file.\n"},
         {"too large", {large, "-o", tempPath("large.wav"), "--roll", tempPath("large.png")},
-         "ERROR: The roll would be too large a picture (1252 x 54969 pixels, more than 64 million).\n"},
+         "ERROR: The roll would be too large a picture (1252 x 54920 pixels, more than 64 million).\n"},
     };
     for (const Case &c : cases) {
         const RunResult run = preview(c.arguments);
