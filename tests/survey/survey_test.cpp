@@ -352,6 +352,13 @@ TEST(SurveyRoll, ALongSongWrapsIntoSystems) {
     EXPECT_TRUE(png.at(48, 154) == survey::NOTE);
     // The second system is 64 rows long: nothing right of x 40 + 128.
     EXPECT_TRUE(png.at(40 + 130, 160) == survey::BACKGROUND);
+    // Its lanes and lines reach all 64 rows, to x 167: lane 1 (y 154 to 177, the line under c3
+    // at the bottom) and lane 4, empty (y 224 to 233), then nothing.
+    EXPECT_TRUE(png.at(167, 160) == survey::LANE);
+    EXPECT_TRUE(png.at(167, 177) == survey::OCTAVE_LINE);
+    EXPECT_TRUE(png.at(167, 228) == survey::LANE);
+    EXPECT_TRUE(png.at(168, 160) == survey::BACKGROUND);
+    EXPECT_TRUE(png.at(168, 228) == survey::BACKGROUND);
     // Position 1 begins at row 64, x 168: a pattern line in the first system's empty lane.
     EXPECT_TRUE(png.at(168, 105) == survey::PATTERN_LINE);
     EXPECT_EQ(lanesDown(png, 100, 46, 30 + 108), 4);
@@ -362,6 +369,63 @@ TEST(SurveyRoll, ALongSongWrapsIntoSystems) {
     EXPECT_TRUE(png.at(224, 42) == survey::INK);
     EXPECT_TRUE(png.at(222, 42) == survey::BACKGROUND);
     EXPECT_TRUE(png.at(110, 150) == survey::INK);
+}
+
+// Two pixels a semitone up to 8 channels, one from 9. One position, a c3 (code 25) on row 0
+// of channel 1, held on row 1 (x 40 to 42), and nothing else: lane 1 is the octave c3 to b3, 12 semitones, and c3 lies 11
+// semitones under its top (46), at its bottom; the other lanes are empty, 10 pixels, and 4 apart. 8
+// channels: 24 + 7 x 10 + 7 x 4 = 122 pixels of lanes, a system of 16 + 122 + 12 = 150, the
+// picture 30 + 150 = 180 high, c3 on y 68 and 69. 9 channels: 12 + 8 x 10 + 8 x 4 = 124, the
+// picture 182, c3 on y 57 alone.
+TEST(SurveyRoll, TwoPixelsASemitoneUpToEightChannels) {
+    struct Case {
+        const char *tag;
+        int channels;
+        int height;
+        int noteTop;
+        int semitone;
+    };
+    const Case cases[] = {
+        {"8CHN", 8, 180, 68, 2},
+        {"9CHN", 9, 182, 57, 1},
+    };
+    for (const Case &c : cases) {
+        ModDescription module;
+        module.tag = c.tag;
+        module.channels = c.channels;
+        module.samples = {{100, 64}};
+        module.cells = {{0, 0, 1, notePeriod("C-2"), 1}, {0, 1, 1, 0, 1}};
+        const PngContents png = rollOf(module, c.tag);
+        ASSERT_EQ(png.problem, "") << c.tag;
+        EXPECT_EQ(png.height, c.height) << c.tag;
+        EXPECT_TRUE(png.at(41, c.noteTop - 1) == survey::LANE) << c.tag;
+        for (int y = c.noteTop; y < c.noteTop + c.semitone; ++y) EXPECT_TRUE(png.at(41, y) == survey::NOTE) << c.tag << " " << y;
+        EXPECT_TRUE(png.at(41, c.noteTop + c.semitone) == survey::BACKGROUND) << c.tag;  // the lane's end
+        EXPECT_EQ(lanesDown(png, 40 + 2 * 30, 46, png.height), c.channels) << c.tag;
+    }
+}
+
+// A note held into the next position stops at its pattern line, as velmora writes it. Channel
+// 1 plays b3 on row 62 of position 0, held on row 63 and on rows 0 and 1 of position 1 (a
+// sample without a period): the bar covers rows 62 and 63, x 164 to 166, one pixel short of
+// row 64, where the pattern line of position 1 stands at x 168. b3 is the top of its lane, y
+// 46 and 47.
+TEST(SurveyRoll, ANoteHeldIntoTheNextPositionStopsAtItsPatternLine) {
+    ModDescription module;
+    module.samples = {{100, 64}};
+    module.songLength = 2;
+    module.order = {0, 1};
+    module.cells = {
+        {0, 62, 1, notePeriod("B-2"), 1}, {0, 63, 1, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 0, 1},
+    };
+    const PngContents png = rollOf(module, "held");
+    ASSERT_EQ(png.problem, "");
+    EXPECT_TRUE(png.at(164, 46) == survey::NOTE);
+    EXPECT_TRUE(png.at(166, 47) == survey::NOTE);
+    EXPECT_TRUE(png.at(167, 46) == survey::LANE);
+    EXPECT_TRUE(png.at(168, 46) == survey::PATTERN_LINE);
+    EXPECT_TRUE(png.at(169, 46) == survey::LANE);
+    EXPECT_TRUE(png.at(171, 47) == survey::LANE);
 }
 
 TEST(SurveyRoll, Failures) {
