@@ -54,6 +54,21 @@ TEST(Picture, LinesIncludeBothEndsAndClip) {
                                  }));
 }
 
+// A line that runs off the right edge stops there: the pixels past it are not the next row's
+// first ones, and on the last row they lie past the picture's memory.
+TEST(Picture, LinesOffTheRightEdgeStayInTheirRow) {
+    picture::Image image(5, 3, WHITE);
+    image.line(2, 0, 9, 0, BLACK);    // from (2, 0) off the right
+    image.line(6, 1, 9, 1, BLACK);    // wholly right of the picture: nothing
+    image.line(3, 2, 12, 2, BLACK);   // off the right of the last row
+    image.line(3, -1, 8, 4, BLACK);   // a diagonal: of (3, -1) ... (8, 4) only (4, 0) is inside
+    EXPECT_EQ(art(image, BLACK), (std::vector<std::string>{
+                                     "..###",
+                                     ".....",
+                                     "...##",
+                                 }));
+}
+
 // The glyphs are 5 by 8, a character every 6 pixels; "A" is drawn as
 //   .###.  #...#  #...#  #####  #...#  #...#  #...#  .....
 TEST(Picture, TextIsDrawnGlyphByGlyphAndScaled) {
@@ -79,6 +94,12 @@ TEST(Picture, TextIsDrawnGlyphByGlyphAndScaled) {
     EXPECT_EQ(art(doubled, BLACK)[2], "....##....");
     EXPECT_EQ(art(doubled, BLACK)[12], "..######..");
     EXPECT_EQ(art(doubled, BLACK)[14], "..........");
+
+    // And each character advances twice the cell, 12 pixels: the second "l" from x 12.
+    picture::Image pair(24, 16, WHITE);
+    pair.text(0, 0, "ll", BLACK, 2);
+    EXPECT_EQ(art(pair, BLACK)[0], "..####........####......");
+    EXPECT_EQ(art(pair, BLACK)[12], "..######......######....");
 }
 
 TEST(Picture, DescendersUseTheEighthRowAndUnknownCharactersAreBoxes) {
