@@ -168,13 +168,14 @@ TEST(StartRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
 }
 
 // The gaps at speed 3, worked out from the DOS clock alone. Its hundredths go up by 5 or 6 a
-// tick (5.4925 on average), never 6 twice nor 5 three times in a row; 2 x 0.4925 falls short
-// of 1 by 0.015, so 5 twice in a row comes once in about 67 pairs of ticks, and the phase can
-// put any stretch of the steps at tick 0. A game tick waits 6 hundredths: 1 tick when the
-// step after it is a 6, else 2; a game tick of 1 follows the 5, 5 or comes first, when the
-// very first step is a 6. Three game ticks (a turn of cycle 3) are 6 ticks, 5 with one
-// short game tick, and 4 only as 1, 2, 1 from tick 0 at the steps 6, 5, 5, 6: never 3 (6, 6).
-// The first turn comes on game tick 0, 1 or 2, by the start value: from tick 0 to 4.
+// tick (5.4925 on average), never 6 twice nor 5 three times in a row: a 6 on 0.4925 of the
+// ticks, every other tick but with two 5s in a row once in about 67 ticks (0.03 of the
+// spaces between 6s are 3 ticks). The phase can put any stretch of the steps at tick 0. A
+// game tick waits 6 hundredths: 1 tick when the step after it is a 6, else 2; so a game tick
+// of 1 follows the 5, 5, or comes first, when the very first step is a 6. Three game ticks
+// (a turn of cycle 3) are 6 ticks, 5 with one short game tick, and 4 only as 1, 2, 1 from
+// tick 0 on the steps 6, 5, 5, 6: never 3 (6, 6). The first turn comes on game tick 0, 1 or
+// 2, by the start value: on tick 0 to 4.
 //
 // "#play c, /i, #play d": the c sounds on the tick after turn 1 (t), dry from t + 2; the d is
 // queued 3 game ticks later and sounds the tick after that: a gap of 4 to 6 ticks less 1,
