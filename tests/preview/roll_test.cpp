@@ -35,6 +35,13 @@ constexpr int WIDTH = 1252;
 int rowHeight(int lanes) { return 6 + 9 * lanes + 3 + 9 + 16 + 6; }
 int tickX(int tick) { return 40 + 2 * (tick % 600); }
 
+struct Pixel {
+    const char *what;
+    int x;
+    int y;
+    picture::Color color;
+};
+
 // At speed 4 from start value 0, cycle 3, six ticks a turn:
 // - turn 1, tick 0: 126 c (C3) and a drum 9 fill the idle queue, ticks 1 to 127. "#play d"
 //   in the same turn is dropped: it would have sounded after them, on tick 128.
@@ -60,12 +67,6 @@ TEST(PreviewRoll, NotesDrumsDropsAndGapsAreWhereTheyPlayed) {
     EXPECT_EQ(png.width, WIDTH);
     EXPECT_EQ(png.height, 40 + rowHeight(5));
 
-    struct Pixel {
-        const char *what;
-        int x;
-        int y;
-        picture::Color color;
-    };
     const Pixel pixels[] = {
         {"the first c, tick 1", tickX(1), 86, NOTE},
         {"the gap after it, the lane of C3", tickX(1) + 1, 86, PAPER},
@@ -107,13 +108,6 @@ TEST(PreviewRoll, ALongPassWrapsIntoRows) {
     EXPECT_EQ(png.at(tickX(641), 50 + row1), NOTE);
     EXPECT_EQ(png.at(tickX(705), 50 + row1), PAPER);
 }
-
-struct Pixel {
-    const char *what;
-    int x;
-    int y;
-    picture::Color color;
-};
 
 // The roll of a code at speed 4, checked for its size and its pixels. Speed 4 and start
 // value 0: every line below is queued on tick 0 and its first event sounds on tick 1. Gives
