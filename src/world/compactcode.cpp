@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <queue>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -448,29 +451,45 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
             }
         }
     }
-    // Smallest first: as given, or once looped, since the loop's idle moves come at the
-    // rewrite's own cycle.
+    // Smallest first, and among equal sizes in the order made: as given, or once looped, since
+    // the loop's idle moves come at the rewrite's own cycle. A candidate is weighed by the loop
+    // planned for it, which takes a pass of it, only as it comes up: until then by its own size
+    // and the #restart that the loop adds at least (a candidate holds no #end for the loop to
+    // take away). Only one that is about to be taken is looped in full, with the check that
+    // plays the loop.
+    const std::size_t restartLine = std::string("#restart").size() + 1;
     auto size = [keepLoopGrid](const std::string &text) {
         if (!keepLoopGrid) return text.size();
-        const LoopedCode looped = loopCode(text);
+        const LoopedCode looped = plannedLoop(text);
         return looped.made ? looped.code.size() : std::string::npos;
     };
-    std::vector<std::pair<std::size_t, std::size_t>> order;  // size, candidate
-    for (std::size_t k = 0; k < candidates.size(); ++k) order.emplace_back(size(candidates[k].first), k);
-    std::stable_sort(order.begin(), order.end());
-    const std::size_t givenSize = size(code);
+    using Weighed = std::tuple<std::size_t, std::size_t, bool>;  // size or less, candidate, exact
+    std::priority_queue<Weighed, std::vector<Weighed>, std::greater<Weighed>> order;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::size_t bytes = candidates[k].first.size();
+        order.emplace(keepLoopGrid ? bytes + restartLine : bytes, k, !keepLoopGrid);
+    }
+    const LoopedCode givenLoop = keepLoopGrid ? loopCode(code) : LoopedCode();
+    const std::size_t givenSize = !keepLoopGrid ? code.size() : givenLoop.made ? givenLoop.code.size() : std::string::npos;
 
     CompactedCode result;
     result.made = true;
     result.code = code;
     int startChecks = 0;
-    for (const auto &[bytes, index] : order) {
+    while (!order.empty()) {
+        const auto [bytes, index, exact] = order.top();
+        order.pop();
+        if (!exact) {
+            order.emplace(size(candidates[index].first), index, true);
+            continue;
+        }
         const auto &[candidate, cycle] = candidates[index];
         if (bytes >= givenSize) break;
         // The code's own turns, respelled, are checked every time; turns of the rewrite's own
         // only so many times, the smallest first.
         if (cycle != 0 && startChecks == START_CHECKS) continue;
         if (!linesFit(candidate, given.name.size()) || !playsTheSame(heard, candidate)) continue;
+        if (keepLoopGrid && !loopCode(candidate).made) continue;
         if (cycle != 0) ++startChecks;
         if (!playsTheSameFromEveryStart(heard, candidate)) continue;
         result.code = candidate;

@@ -170,6 +170,12 @@ TEST(CompactCode, TheProgramSaysWhatItSavedAndSuggestsItWhereItFits) {
         << refused.out;
     EXPECT_NE(refused.out.find(" bytes fewer and the board "), std::string::npos) << refused.out;
     EXPECT_FALSE(fileExists(output));
+    // With --loop too, the advice weighs the code compacted for the loop, and looped.
+    const RunResult loopRefused = runCommand(VELMORA_WORLD_PROGRAM, {code, "--loop", "-o", output});
+    EXPECT_EQ(loopRefused.status, 1);
+    EXPECT_NE(loopRefused.out.find("one channel only. With --compact the code takes "), std::string::npos)
+        << loopRefused.out;
+    EXPECT_FALSE(fileExists(output));
 
     const RunResult compacted = runCommand(VELMORA_WORLD_PROGRAM, {code, "--compact", "-o", output});
     EXPECT_EQ(compacted.status, 0) << compacted.out;
