@@ -993,8 +993,13 @@ TEST(WorldProgram, TheReadmeShowsTheRealOutputOfLoopAndCompact) {
         {"velmora-world demo1.txt --compact -o demo1.zzt", {"demo1.txt", "--compact", "-o", "demo1.zzt"}, WORLD_PROGRAM},
         {"velmora-preview demo-loop.txt --passes 2 -o demo-loop.wav",
          {"demo-loop.txt", "--passes", "2", "-o", "demo-loop.wav"}, VELMORA_PREVIEW_PROGRAM},
+        {"velmora-world demo.txt --loop --compact -o demo.zzt", {"demo.txt", "--loop", "--compact", "-o", "demo.zzt"},
+         WORLD_PROGRAM},
+        {"velmora-world democ.txt --loop --title demo -o democ.zzt",
+         {"democ.txt", "--loop", "--title", "demo", "-o", "democ.zzt"}, WORLD_PROGRAM},
     };
     ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "demo-loop.txt"}, "", "", directory).status, 0);
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--compact", "-o", "democ.txt"}, "", "", directory).status, 0);
     for (const auto &example : examples) {
         const std::size_t at = readme.find("    build/default/" + std::string(example.command) + "\n");
         ASSERT_NE(at, std::string::npos) << example.command;
