@@ -207,7 +207,7 @@ std::string idleLines(std::int64_t idles) {
 struct Step {
     enum Kind { Play, Cycle, Idle } kind;
     std::size_t first = 0, count = 0;  // Play: its events
-    std::string text;                  // Play: the text as written; Cycle: the line
+    std::string text;                  // Play: the text as written; Cycle: the line spelled anew
 };
 
 struct GivenCode {
@@ -248,11 +248,13 @@ std::string readGiven(const std::string &code, GivenCode &given) {
                 given.steps.push_back(step);
                 break;
             }
-            case zzt::Statement::Cycle: {
-                const std::size_t end = code.find(zzt::LINE_END, position);
-                given.steps.push_back({Step::Cycle, 0, 0, code.substr(position, end - position)});
+            case zzt::Statement::Cycle:
+                // Spelled anew too, so that no line of it outgrows the editor: "#cycle 4" for
+                // "#CYCLE    4", and "#cycle" for a value ZZT passes over (0, none, or past 16
+                // bits). It stays one command of the turn.
+                given.steps.push_back({Step::Cycle, 0, 0,
+                                       statement.cycle >= 1 ? "#cycle " + std::to_string(statement.cycle) : "#cycle"});
                 break;
-            }
             case zzt::Statement::Idle: given.steps.push_back({Step::Idle, 0, 0, ""}); break;
             case zzt::Statement::Restart:
                 return "--compact cannot rewrite code that loops (#restart): give --loop instead, which loops the "
@@ -407,16 +409,6 @@ bool playsTheSameFromEveryStart(Heard &given, const std::string &candidate) {
            (!given.ranges.soundsTheSame || ranges.soundsTheSame);
 }
 
-bool linesFit(const std::string &code, std::size_t nameLength) {
-    std::size_t start = nameLength;
-    while (start < code.size()) {
-        const std::size_t end = code.find(zzt::LINE_END, start);
-        if (end - start > LINE_WIDTH) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
@@ -488,7 +480,9 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
         // The code's own turns, respelled, are checked every time; turns of the rewrite's own
         // only so many times, the smallest first.
         if (cycle != 0 && startChecks == START_CHECKS) continue;
-        if (!linesFit(candidate, given.name.size()) || !playsTheSame(heard, candidate)) continue;
+        // Every line a candidate is made of fits the editor: the #play lines and idle lines are
+        // laid out to 42 characters, and the #cycle lines are spelled anew.
+        if (!playsTheSame(heard, candidate)) continue;
         if (keepLoopGrid && !loopCode(candidate).made) continue;
         if (cycle != 0) ++startChecks;
         if (!playsTheSameFromEveryStart(heard, candidate)) continue;

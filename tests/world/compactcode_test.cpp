@@ -14,10 +14,12 @@
 namespace {
 
 TEST(CompactCode, ShortCodeBecomesFullLinesInFewTurns) {
+    // #cycle, 36 spaces and the value: a line of 43 characters, one more than the editor shows.
+    const std::string longCycle = "#cycle" + std::string(36, ' ') + "4\r";
     const struct {
         const char *name;
-        const char *code;
-        const char *compacted;
+        std::string code;
+        std::string compacted;
     } cases[] = {
         // Sixteen quarter notes, 32 bytes of events, fit the queue at once: one turn queues
         // them all, so no idle and no #cycle is needed. The second line's c is back in octave
@@ -31,11 +33,23 @@ TEST(CompactCode, ShortCodeBecomesFullLinesInFewTurns) {
         {"durations", "#play i.c\r#play i..d\r#play q3e\r", "#play i.c.dse\r"},
         // Nothing shorter plays the same: kept as it is.
         {"kept", "#play c\r", "#play c\r"},
+        // A #cycle line too long for the editor: the two quarter notes fit the queue at once,
+        // one turn, and no #cycle is needed.
+        {"a long #cycle line, new turns", longCycle + "#play qc\r/i\r#play qd\r", "#play qcd\r"},
+        // The c lasts 1 tick and the d comes 16 ticks later: a gap at speed 4, so the code keeps
+        // its own turns, and its lines are spelled anew where they stand, the #cycle line too.
+        {"a long #cycle line, own turns", longCycle + "#play c\r/i/i\r#play d\r", "#cycle 4\r#play c\r/i/i\r#play d\r"},
     };
     for (const auto &c : cases) {
         const world::CompactedCode compacted = world::compactCode(c.code, false);
         ASSERT_TRUE(compacted.made) << c.name << ": " << compacted.refusal;
         EXPECT_EQ(compacted.code, c.compacted) << c.name;
+        // ZZT's editor shows 42 characters of a line.
+        for (std::size_t start = 0; start < compacted.code.size();) {
+            const std::size_t end = compacted.code.find('\r', start);
+            EXPECT_LE(end - start, 42u) << c.name << ": " << compacted.code.substr(start, end - start);
+            start = end + 1;
+        }
     }
 }
 
