@@ -158,6 +158,9 @@ LoopedCode plannedLoop(const std::string &code) {
             default: break;
         }
     }
+    // The idle moves before #restart come at the cycle at the end: ZZT's default where the code
+    // sets none and has no idle moves of its own.
+    grid = std::lcm(grid, std::uint64_t(cycle));
 
     // One pass of the code as it stands: where its sound ends and when its object last acts.
     const std::string restart = std::string("#restart") + zzt::LINE_END;

@@ -51,6 +51,10 @@ TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
         // 48 / 2 = 24 idles from tick 0, 21 on a line of 42 characters and 3 on the next.
         {"#cycle 1 and a long note", "#cycle 1\r#play w.c\r",
          "#cycle 1\r#play w.c\r/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\r/i/i/i\r#restart\r", 48, 0, 24},
+        // No #cycle and no idle: the idle moves before #restart come at a new object's cycle,
+        // 3, every 6 ticks. The notes sound 1 to 7; the next multiple of 6 is 12: a rest of 5
+        // (an eighth and a thirty-second) and 12 / 6 = 2 idles from tick 0.
+        {"no cycle of its own", "#play cdefgab\r", "#play cdefgab\r#play ixtx\r/i/i\r#restart\r", 12, 5, 2},
         // An empty line after the final #end: the #end still gives way to the loop, and the
         // empty line stays. The half notes sound 1 to 32, the second queued on tick 16:
         // 32 / 8 - 16 / 8 = 2 idles.
