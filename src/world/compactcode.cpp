@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <queue>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -204,7 +207,7 @@ std::string idleLines(std::int64_t idles) {
 struct Step {
     enum Kind { Play, Cycle, Idle } kind;
     std::size_t first = 0, count = 0;  // Play: its events
-    std::string text;                  // Play: the text as written; Cycle: the line
+    std::string text;                  // Play: the text as written; Cycle: the line spelled anew
 };
 
 struct GivenCode {
@@ -245,11 +248,13 @@ std::string readGiven(const std::string &code, GivenCode &given) {
                 given.steps.push_back(step);
                 break;
             }
-            case zzt::Statement::Cycle: {
-                const std::size_t end = code.find(zzt::LINE_END, position);
-                given.steps.push_back({Step::Cycle, 0, 0, code.substr(position, end - position)});
+            case zzt::Statement::Cycle:
+                // Spelled anew too, so that no line of it outgrows the editor: "#cycle 4" for
+                // "#CYCLE    4", and "#cycle" for a value ZZT passes over (0, none, or past 16
+                // bits). It stays one command of the turn.
+                given.steps.push_back({Step::Cycle, 0, 0,
+                                       statement.cycle >= 1 ? "#cycle " + std::to_string(statement.cycle) : "#cycle"});
                 break;
-            }
             case zzt::Statement::Idle: given.steps.push_back({Step::Idle, 0, 0, ""}); break;
             case zzt::Statement::Restart:
                 return "--compact cannot rewrite code that loops (#restart): give --loop instead, which loops the "
@@ -404,16 +409,6 @@ bool playsTheSameFromEveryStart(Heard &given, const std::string &candidate) {
            (!given.ranges.soundsTheSame || ranges.soundsTheSame);
 }
 
-bool linesFit(const std::string &code, std::size_t nameLength) {
-    std::size_t start = nameLength;
-    while (start < code.size()) {
-        const std::size_t end = code.find(zzt::LINE_END, start);
-        if (end - start > LINE_WIDTH) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
@@ -448,29 +443,47 @@ CompactedCode compactCode(const std::string &code, bool keepLoopGrid) {
             }
         }
     }
-    // Smallest first: as given, or once looped, since the loop's idle moves come at the
-    // rewrite's own cycle.
+    // Smallest first, and among equal sizes in the order made: as given, or once looped, since
+    // the loop's idle moves come at the rewrite's own cycle. A candidate is weighed by the loop
+    // planned for it, which takes a pass of it, only as it comes up: until then by its own size
+    // and the #restart that the loop adds at least (a candidate holds no #end for the loop to
+    // take away). Only one that is about to be taken is looped in full, with the check that
+    // plays the loop.
+    const std::size_t restartLine = std::string("#restart").size() + 1;
     auto size = [keepLoopGrid](const std::string &text) {
         if (!keepLoopGrid) return text.size();
-        const LoopedCode looped = loopCode(text);
+        const LoopedCode looped = plannedLoop(text);
         return looped.made ? looped.code.size() : std::string::npos;
     };
-    std::vector<std::pair<std::size_t, std::size_t>> order;  // size, candidate
-    for (std::size_t k = 0; k < candidates.size(); ++k) order.emplace_back(size(candidates[k].first), k);
-    std::stable_sort(order.begin(), order.end());
-    const std::size_t givenSize = size(code);
+    using Weighed = std::tuple<std::size_t, std::size_t, bool>;  // size or less, candidate, exact
+    std::priority_queue<Weighed, std::vector<Weighed>, std::greater<Weighed>> order;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::size_t bytes = candidates[k].first.size();
+        order.emplace(keepLoopGrid ? bytes + restartLine : bytes, k, !keepLoopGrid);
+    }
+    const LoopedCode givenLoop = keepLoopGrid ? loopCode(code) : LoopedCode();
+    const std::size_t givenSize = !keepLoopGrid ? code.size() : givenLoop.made ? givenLoop.code.size() : std::string::npos;
 
     CompactedCode result;
     result.made = true;
     result.code = code;
     int startChecks = 0;
-    for (const auto &[bytes, index] : order) {
+    while (!order.empty()) {
+        const auto [bytes, index, exact] = order.top();
+        order.pop();
+        if (!exact) {
+            order.emplace(size(candidates[index].first), index, true);
+            continue;
+        }
         const auto &[candidate, cycle] = candidates[index];
         if (bytes >= givenSize) break;
         // The code's own turns, respelled, are checked every time; turns of the rewrite's own
         // only so many times, the smallest first.
         if (cycle != 0 && startChecks == START_CHECKS) continue;
-        if (!linesFit(candidate, given.name.size()) || !playsTheSame(heard, candidate)) continue;
+        // Every line a candidate is made of fits the editor: the #play lines and idle lines are
+        // laid out to 42 characters, and the #cycle lines are spelled anew.
+        if (!playsTheSame(heard, candidate)) continue;
+        if (keepLoopGrid && !loopCode(candidate).made) continue;
         if (cycle != 0) ++startChecks;
         if (!playsTheSameFromEveryStart(heard, candidate)) continue;
         result.code = candidate;

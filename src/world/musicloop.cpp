@@ -102,7 +102,7 @@ bool passesRepeat(const zzt::Pass &one, const zzt::Pass &all, std::uint64_t pass
 
 }  // namespace
 
-LoopedCode loopCode(const std::string &code) {
+LoopedCode plannedLoop(const std::string &code) {
     zzt::RefusedLine line;
     if (!zzt::checkMusicCode(code, line)) {
         return refused("--loop needs code that velmora-preview can play, and line " + std::to_string(line.number) +
@@ -158,6 +158,9 @@ LoopedCode loopCode(const std::string &code) {
             default: break;
         }
     }
+    // The idle moves before #restart come at the cycle at the end: ZZT's default where the code
+    // sets none and has no idle moves of its own.
+    grid = std::lcm(grid, std::uint64_t(cycle));
 
     // One pass of the code as it stands: where its sound ends and when its object last acts.
     const std::string restart = std::string("#restart") + zzt::LINE_END;
@@ -195,11 +198,17 @@ LoopedCode loopCode(const std::string &code) {
         result.code.insert(after, "#play " + restText(result.restTicks) + zzt::LINE_END);
     }
     result.code += idleLines(result.idles) + restart;
+    result.made = true;
+    return result;
+}
 
+LoopedCode loopCode(const std::string &code) {
+    LoopedCode result = plannedLoop(code);
+    if (!result.made) return result;
     const zzt::Pass one = zzt::runPass(result.code, LOOP_SPEED, true, 1);
     const zzt::Pass all = zzt::runPass(result.code, LOOP_SPEED, true, CHECKED_PASSES);
     // Code that plays without a drop or a gap whatever ZZT's start does so looped too.
-    bool everyStart = passesRepeat(one, all, passTicks);
+    bool everyStart = passesRepeat(one, all, result.passTicks);
     if (everyStart) {
         const zzt::Ranges given = zzt::startRanges(code, LOOP_SPEED);
         if (given.dropped.high == 0 && given.gaps.high == 0) {
@@ -211,7 +220,6 @@ LoopedCode loopCode(const std::string &code) {
         return refused("--loop cannot make this code repeat the same way at game speed 4: velmora-preview "
                        "--passes 3 does not hear each pass as the first.");
     }
-    result.made = true;
     return result;
 }
 

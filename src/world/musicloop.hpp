@@ -33,6 +33,11 @@ struct LoopedCode {
 // start).
 LoopedCode loopCode(const std::string &code);
 
+// The looped code that loopCode makes of code, or its refusal, without the check that plays the
+// loop: refused only for what loopCode refuses before that check. One pass of the code, where the
+// check plays three and every start: for weighing many codes by the size of their loop.
+LoopedCode plannedLoop(const std::string &code);
+
 }  // namespace world
 
 #endif

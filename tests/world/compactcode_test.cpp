@@ -14,10 +14,12 @@
 namespace {
 
 TEST(CompactCode, ShortCodeBecomesFullLinesInFewTurns) {
+    // #cycle, 36 spaces and the value: a line of 43 characters, one more than the editor shows.
+    const std::string longCycle = "#cycle" + std::string(36, ' ') + "4\r";
     const struct {
         const char *name;
-        const char *code;
-        const char *compacted;
+        std::string code;
+        std::string compacted;
     } cases[] = {
         // Sixteen quarter notes, 32 bytes of events, fit the queue at once: one turn queues
         // them all, so no idle and no #cycle is needed. The second line's c is back in octave
@@ -31,11 +33,91 @@ TEST(CompactCode, ShortCodeBecomesFullLinesInFewTurns) {
         {"durations", "#play i.c\r#play i..d\r#play q3e\r", "#play i.c.dse\r"},
         // Nothing shorter plays the same: kept as it is.
         {"kept", "#play c\r", "#play c\r"},
+        // A #cycle line too long for the editor: the two quarter notes fit the queue at once,
+        // one turn, and no #cycle is needed.
+        {"a long #cycle line, new turns", longCycle + "#play qc\r/i\r#play qd\r", "#play qcd\r"},
+        // The c lasts 1 tick and the d comes 16 ticks later: a gap at speed 4, so the code keeps
+        // its own turns, and its lines are spelled anew where they stand, the #cycle line too.
+        {"a long #cycle line, own turns", longCycle + "#play c\r/i/i\r#play d\r", "#cycle 4\r#play c\r/i/i\r#play d\r"},
     };
     for (const auto &c : cases) {
         const world::CompactedCode compacted = world::compactCode(c.code, false);
         ASSERT_TRUE(compacted.made) << c.name << ": " << compacted.refusal;
         EXPECT_EQ(compacted.code, c.compacted) << c.name;
+        // ZZT's editor shows 42 characters of a line.
+        for (std::size_t start = 0; start < compacted.code.size();) {
+            const std::size_t end = compacted.code.find('\r', start);
+            EXPECT_LE(end - start, 42u) << c.name << ": " << compacted.code.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+}
+
+// count one-tick notes, c and d in turn from a c, as a #play line spells them with the t that
+// each line starts with.
+std::string alternating(int count) {
+    std::string notes;
+    for (int k = 0; k < count; ++k) notes += k % 2 == 0 ? 'c' : 'd';
+    return notes;
+}
+
+// velmora's kind of code for count one-tick notes: #cycle 4, then #play lines of 16 of them,
+// each but the last followed by the two idle moves (8 ticks each at speed 4) that last its 16
+// ticks, so that the lines play back to back from tick 1. 16 is even: every line starts with c.
+std::string pacedNotes(int count) {
+    std::string code = "#cycle 4\r";
+    for (int k = 0; k < count; k += 16) {
+        if (k > 0) code += "/i/i\r";
+        code += "#play " + alternating(std::min(16, count - k)) + "\r";
+    }
+    return code;
+}
+
+// The sizes the rewrite reaches follow from its rules. "#play " and 36 notes fill a line of 42
+// characters (43 bytes with its CR). The queue takes a line while the bytes left unplayed and
+// the line's, 2 a note, come to at most 254. A turn after the first can come up to C - 1 game
+// ticks (2C - 2 timer ticks) early, and still has to find room in the queue then. The first turn
+// is on tick 0 and a line queued there sounds from tick 1, so by tick t, t notes have started.
+TEST(CompactCode, TheSizesFollowFromTheQueueInBytesAndTheEarlyTurn) {
+    const std::string full = "#play " + alternating(36) + "\r";
+    const struct {
+        int notes;
+        std::string compacted;
+        std::size_t size;
+    } cases[] = {
+        // 36 + 36 + 36 + 19: 254 bytes, which the queue takes at once. One turn, no #cycle:
+        // 3 x 43 + 6 + 19 + 1 = 155 bytes.
+        {127, full + full + full + "#play " + alternating(19) + "\r", 155},
+        // 36 + 36 + 36 + 20: 256 bytes, too many for one turn. The first queues 108 notes (216
+        // bytes), which sound to tick 108; the next turn comes on the last multiple of 2C up to
+        // then. With one idle it comes on tick 2C, or as early as tick 2, when 2 notes have
+        // started: 106 + 20 notes are 252 bytes, they fit. One idle needs 2C <= 108 < 4C, a cycle
+        // of two digits, 28 the first: 10 + 3 x 43 + 3 + 27 = 169 bytes. (With one digit and
+        // one idle the second turn comes by tick 14, so the first may queue notes only to tick
+        // 28: one line, under the margin of 128 bytes, and from tick 2 on the second turn finds
+        // 34 + 36 notes, 140 bytes, too many for that margin. At 20 and 21 one idle needs a
+        // first turn of 72 notes, under the margins of 192 and 160 bytes, and then 70 + 36
+        // notes, 212 bytes.)
+        {128, "#cycle 28\r" + full + full + full + "/i\r#play " + alternating(20) + "\r", 169},
+        // 36 + 36 + 36 + 32. Two turns with one idle cannot hold them: the second, on tick 2 at
+        // the earliest, would find 2 of the 140 notes started, and 138 are 276 bytes. So two
+        // idles at least, with a cycle of two digits: the first turn queues 108 notes, and with
+        // 108 div 2C = 2, C = 20 (the first of 20 and 21), the second turn comes on tick 80, as
+        // early as tick 42, when 42 notes have started: 66 + 32 notes are 196 bytes, they fit.
+        // 10 + 3 x 43 + 5 + 39 = 183 bytes. (Cycles of one digit take three idles or more, 9 + 7
+        // bytes against 10 + 5: after a first turn of 72 notes or more the next comes too late
+        // for two, and after one of 36, under the margin of 128 bytes, the queue is too full for
+        // the next line. Under the margins that leave the first turn 72 notes, 10 to 15 leave the
+        // last line to a third idle.) At speeds 6 to 8 (3 timer ticks a game tick) the second
+        // turn comes on tick 120, after the queue ran dry on 108: one gap, where the code as
+        // given has one between every two of its lines.
+        {140, "#cycle 20\r" + full + full + full + "/i/i\r#play " + alternating(32) + "\r", 183},
+    };
+    for (const auto &c : cases) {
+        const world::CompactedCode compacted = world::compactCode(pacedNotes(c.notes), false);
+        ASSERT_TRUE(compacted.made) << c.notes << ": " << compacted.refusal;
+        EXPECT_EQ(compacted.code, c.compacted) << c.notes;
+        EXPECT_EQ(compacted.code.size(), c.size) << c.notes;
     }
 }
 
@@ -169,6 +251,12 @@ TEST(CompactCode, TheProgramSaysWhatItSavedAndSuggestsItWhereItFits) {
               std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find(" bytes fewer and the board "), std::string::npos) << refused.out;
+    EXPECT_FALSE(fileExists(output));
+    // With --loop too, the advice weighs the code compacted for the loop, and looped.
+    const RunResult loopRefused = runCommand(VELMORA_WORLD_PROGRAM, {code, "--loop", "-o", output});
+    EXPECT_EQ(loopRefused.status, 1);
+    EXPECT_NE(loopRefused.out.find("one channel only. With --compact the code takes "), std::string::npos)
+        << loopRefused.out;
     EXPECT_FALSE(fileExists(output));
 
     const RunResult compacted = runCommand(VELMORA_WORLD_PROGRAM, {code, "--compact", "-o", output});

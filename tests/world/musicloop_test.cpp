@@ -37,6 +37,29 @@ TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
         // one tick leads to tick 12, two idles of cycle 1 (2 ticks each) after the last turn.
         {"two cycles", "@music\r#cycle 2\r#play cdefgab+c\r/i/i\r#cycle 1\r#play cde\r",
          "@music\r#cycle 2\r#play cdefgab+c\r/i/i\r#cycle 1\r#play cde\r#play tx\r/i/i\r#restart\r", 12, 1, 2},
+        // Cycles 2 and 3: the next pass must start where the turns of both fall, every 6 game
+        // ticks, 12 timer ticks. The half note sounds 1 to 16; the turn on tick 4 (cycle 2)
+        // queues the q.d, 12 ticks, to tick 28. The next multiple of 12 is 36: a rest of 8 (a
+        // quarter), and with cycle 3 (6 ticks a turn) 36 / 6 - 4 / 6 = 6 idles from tick 4.
+        {"cycles 2 and 3", "#cycle 2\r#play hc\r/i\r#cycle 3\r#play q.d\r",
+         "#cycle 2\r#play hc\r/i\r#cycle 3\r#play q.d\r#play qx\r/i/i/i/i/i/i\r#restart\r", 36, 8, 6},
+        // ZZT passes over #cycle 0: the cycle stays 4. The half notes sound 1 to 32, the second
+        // queued on tick 8; 32 is a multiple of 8, so 32 / 8 - 8 / 8 = 3 idles, no rest.
+        {"#cycle 0", "#cycle 4\r#play hc\r/i\r#cycle 0\r#play hd\r",
+         "#cycle 4\r#play hc\r/i\r#cycle 0\r#play hd\r/i/i/i\r#restart\r", 32, 0, 3},
+        // With cycle 1 a turn comes every 2 ticks: the dotted whole note, 48 ticks, takes
+        // 48 / 2 = 24 idles from tick 0, 21 on a line of 42 characters and 3 on the next.
+        {"#cycle 1 and a long note", "#cycle 1\r#play w.c\r",
+         "#cycle 1\r#play w.c\r/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\r/i/i/i\r#restart\r", 48, 0, 24},
+        // No #cycle and no idle: the idle moves before #restart come at a new object's cycle,
+        // 3, every 6 ticks. The notes sound 1 to 7; the next multiple of 6 is 12: a rest of 5
+        // (an eighth and a thirty-second) and 12 / 6 = 2 idles from tick 0.
+        {"no cycle of its own", "#play cdefgab\r", "#play cdefgab\r#play ixtx\r/i/i\r#restart\r", 12, 5, 2},
+        // An empty line after the final #end: the #end still gives way to the loop, and the
+        // empty line stays. The half notes sound 1 to 32, the second queued on tick 16:
+        // 32 / 8 - 16 / 8 = 2 idles.
+        {"#end and an empty line", "#cycle 4\r#play hc\r/i/i\r#play hd\r#end\r\r",
+         "#cycle 4\r#play hc\r/i/i\r#play hd\r\r/i/i\r#restart\r", 32, 0, 2},
     };
     for (const Case &c : cases) {
         const world::LoopedCode looped = world::loopCode(c.code);
@@ -45,6 +68,12 @@ TEST(MusicLoop, TheSeamFallsOnTheTurnOnWhichTheLastNoteSounds) {
         EXPECT_EQ(looped.passTicks, c.passTicks) << c.name;
         EXPECT_EQ(looped.restTicks, c.restTicks) << c.name;
         EXPECT_EQ(looped.idles, c.idles) << c.name;
+        // ZZT's editor shows 42 characters of a line.
+        for (std::size_t start = 0; start < looped.code.size();) {
+            const std::size_t end = looped.code.find('\r', start);
+            EXPECT_LE(end - start, 42u) << c.name << ": " << looped.code.substr(start, end - start);
+            start = end + 1;
+        }
 
         // Two passes: twice the pass, back to back from tick 1, with no gap and no drop.
         const zzt::Summary two = zzt::runPass(looped.code, 4, false, 2).summary;
@@ -76,6 +105,17 @@ TEST(MusicLoop, CodeThatCannotLoopTheSameWayIsRefused) {
         // The first pass idles once with a new object's cycle, 3, before the code sets 4; the
         // next passes start with 4 already set, so their first idle lasts 4 game ticks, not 3.
         {"#play c\r/i\r#cycle 4\r#play d\r",
+         "--loop cannot make this code repeat the same way at game speed 4: velmora-preview --passes 3 does not "
+         "hear each pass as the first."},
+        // From the preview's start the loop repeats: CurrentTick is 1 on tick 0, the half note
+        // sounds 1 to 16, the turn on CurrentTick 5 (tick 8) sets cycle 6 and queues the whole
+        // note, to tick 48, and turns on CurrentTick 7, 13, 19 lead to #restart on 25 (tick 48),
+        // again 1 mod 4 and 1 mod 6. From start value 9 the first turn (cycle 3) comes on
+        // CurrentTick 10, tick 0, the next (1 mod 4) on 13, tick 6, and the turns of cycle 6 on
+        // 19, 25, 31 and 37, the last on tick 54: the sound ends on tick 48, and the next pass
+        // starts on tick 55, after 6 ticks of silence. The code as given leaves no gap at any start: the half note
+        // lasts past the second turn, which comes 1 to 4 game ticks after the first.
+        {"#cycle 4\r#play hc\r/i\r#cycle 6\r#play wd\r",
          "--loop cannot make this code repeat the same way at game speed 4: velmora-preview --passes 3 does not "
          "hear each pass as the first."},
     };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -453,6 +454,67 @@ TEST(WorldProgram, ALoopedDemoPlaysTwoPassesWithoutDropOrGap) {
               "Silent gaps: 0 (0:00.00, 0 ticks)\n"
               "Every start sounds the same (only the wait before the first note varies).\n"
               "The code loops (#restart): the preview plays 2 passes.\n");
+}
+
+// The ticks that the #play lines of a code (LF line ends) last one after the other, read as ZZT
+// reads them: each line starts with t (1 tick) in effect; t s i q h w set 1 to 32 ticks, a dot
+// makes the length 3 div 2 of itself and a 3 a third of it; a note letter, an x and a drum digit
+// (any but 3) each play an event of the length in effect; everything else (octave signs, sharps
+// and flats, spaces) plays nothing.
+std::uint64_t playedTicks(const std::string &code) {
+    std::uint64_t ticks = 0;
+    std::istringstream lines(code);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#play", 0) != 0) continue;
+        std::uint64_t length = 1;
+        for (std::size_t k = 5; k < line.size(); ++k) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
+            const std::size_t letter = std::string("tsiqhw").find(c);
+            if (letter != std::string::npos) {
+                length = std::uint64_t(1) << letter;
+            } else if (c == '.') {
+                length = length * 3 / 2;
+            } else if (c == '3') {
+                length /= 3;
+            } else if ((c >= 'a' && c <= 'g') || c == 'x' || (c >= '0' && c <= '9')) {
+                ticks += length;
+            }
+        }
+    }
+    return ticks;
+}
+
+// --loop --compact on the demo's two channels: the rewrite keeps to cycles whose turns fall on
+// the tick where the song's sound ends, 512 (4 patterns of 64 rows of 2 ticks), so the loop adds
+// no rest and each pass lasts as long as the song. The looped code's #play lines last those 512
+// ticks and no more, and two passes sound back to back from tick 1 as two of the demo's own
+// loop do: 1025 ticks from start value 0, 1025 to 1029 over every start, no gap, nothing dropped.
+TEST(WorldProgram, ACompactedLoopOfTheDemoLastsAsLongAsTheSong) {
+    const std::string directory = freshDirectory("loop-compact");
+    ASSERT_EQ(runProgram({std::string(VELMORA_SOURCE_DIR) + "/examples/demo.mod", "-c", "1", "-c", "2", "-o",
+                          directory + "/demo.txt"})
+                  .status,
+              0);
+    ASSERT_EQ(playedTicks(readTextOutput(directory + "/demo.txt")), 512u) << "the song as velmora writes it";
+    const RunResult run =
+        runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "--compact", "-o", "both.txt"}, "", "", directory);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string loopLine = "\nLoop: each pass lasts 512 ticks at game speed 4; #restart follows ";
+    const std::size_t at = run.out.find(loopLine);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string rest = run.out.substr(at + loopLine.size());
+    EXPECT_EQ(rest.substr(rest.find(' ')), " more idle moves.\n") << run.out;
+
+    const std::string looped = readTextOutput(directory + "/both.txt");
+    EXPECT_EQ(playedTicks(looped), 512u) << looped;
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "loop.txt"}, "", "", directory).status, 0);
+    EXPECT_LT(looped.size(), readTextOutput(directory + "/loop.txt").size()) << "compacted, the loop is smaller";
+    const RunResult heard = runCommand(VELMORA_PREVIEW_PROGRAM, {"both.txt", "--passes", "2"}, "", "", directory);
+    EXPECT_EQ(heard.status, 0);
+    EXPECT_NE(heard.out.find("Play time: 0:56.30\u20130:56.52 (1025\u20131029 ticks)\n"), std::string::npos) << heard.out;
+    EXPECT_NE(heard.out.find(" played, 0 dropped\nSilent gaps: 0 (0:00.00, 0 ticks)\nEvery start sounds the same"),
+              std::string::npos)
+        << heard.out;
 }
 
 TEST(WorldProgram, EveryKindOfLineEndIsStoredAsCarriageReturn) {
@@ -931,8 +993,13 @@ TEST(WorldProgram, TheReadmeShowsTheRealOutputOfLoopAndCompact) {
         {"velmora-world demo1.txt --compact -o demo1.zzt", {"demo1.txt", "--compact", "-o", "demo1.zzt"}, WORLD_PROGRAM},
         {"velmora-preview demo-loop.txt --passes 2 -o demo-loop.wav",
          {"demo-loop.txt", "--passes", "2", "-o", "demo-loop.wav"}, VELMORA_PREVIEW_PROGRAM},
+        {"velmora-world demo.txt --loop --compact -o demo.zzt", {"demo.txt", "--loop", "--compact", "-o", "demo.zzt"},
+         WORLD_PROGRAM},
+        {"velmora-world democ.txt --loop --title demo -o democ.zzt",
+         {"democ.txt", "--loop", "--title", "demo", "-o", "democ.zzt"}, WORLD_PROGRAM},
     };
     ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--loop", "-o", "demo-loop.txt"}, "", "", directory).status, 0);
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"demo.txt", "--compact", "-o", "democ.txt"}, "", "", directory).status, 0);
     for (const auto &example : examples) {
         const std::size_t at = readme.find("    build/default/" + std::string(example.command) + "\n");
         ASSERT_NE(at, std::string::npos) << example.command;
