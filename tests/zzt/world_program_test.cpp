@@ -768,6 +768,8 @@ TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "+5,5"},
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", "my tune"},  // ZZT names have no spaces
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", ""},
+        // "#send a:b" sends to the label b of the object a: no object can be found as "a:b".
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", "a:b"},
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--replace", "--replace"},
         {"code.txt", "--into", "-", "-o", "a.zzt"},                      // the world is a file
         {"--boards", "w.zzt", "code.txt"},                               // --boards lists, nothing more
@@ -1309,6 +1311,54 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
     }
 }
 
+// Two rooms of 8 by 8 tiles in solid rock, x 2..9 and 11..18, y 2..9, joined only through the
+// one-tile gap (10, 5) in the wall between them; a gem in every corner of the rooms, and the
+// player at (3, 3). A gem may be picked up, so it is open: every free tile of a room's edge has
+// three open sides, the inner ones four, and the gap two, the fewest. The gap is the only way
+// from room to room.
+FixtureBoard twoRooms() {
+    FixtureBoard board;
+    board.name = "Two rooms";
+    for (Tile &tile : board.tiles) tile = {21, 0x07};
+    for (int y = 2; y <= 9; ++y) {
+        for (int x = 2; x <= 18; ++x) board.set(x, y, x == 10 ? Tile{21, 0x07} : Tile{0, 0});
+    }
+    board.set(10, 5, {0, 0});
+    for (int x : {2, 9, 11, 18}) {
+        for (int y : {2, 9}) board.set(x, y, {7, 0x0D});
+    }
+    board.stats = {playerAt(3, 3)};
+    return board;
+}
+
+TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
+    const std::string directory = freshDirectory("ways");
+    writeBytes("ways/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    struct Case {
+        const char *name;
+        FixtureBoard board;
+        int x, y;
+    };
+    const Case cases[] = {
+        // Not the gap: of the tiles with three open sides, the farthest from the player is
+        // (18, 8) in the other room, 15 * 15 + 5 * 5 = 250 away; (17, 9) is 14 * 14 + 6 * 6 = 232.
+        {"a one-tile corridor", twoRooms(), 18, 8},
+    };
+    for (const Case &c : cases) {
+        FixtureWorld fixture = richWorld();
+        fixture.boards[2] = c.board;
+        const std::string original = worldBytes(fixture);
+        writeBytes("ways/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+        const RunResult run =
+            runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "2", "-o", "out.zzt"}, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World before = readWorld(original);
+        const World after = readWorld(readFile(directory + "/out.zzt"));
+        expectOtherBytesKept(before, after, 2);
+        expectObjectAdded(before.boards[2], after.boards[2], c.x, c.y, SONG_CODE);
+    }
+}
+
 // --loop on a board of an existing world: the song's eight notes and four idles loop as in a
 // new world (a rest of 24 ticks carries the sound to the fifth turn, on tick 32, which runs
 // #restart), behind the name line, which #restart skips as it runs the code from byte 0.
@@ -1559,6 +1609,13 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     cases.push_back({"a stat at the tile given", richBytes, {"--board", "2", "--at", "1,1"},
                      "The tile at 1,1 of board 2 (\"Cave\") is not empty: it holds element 4. Nothing was written: "
                      "name an empty tile with --at X,Y, or leave --at out."});
+    // An empty tile can carry a stat (a creature's record left on it, as other editors leave
+    // them): a second stat there would share its tile.
+    fixture = rich;
+    fixture.boards[2].object(30, 5, {0, 0}, withCode(""));
+    cases.push_back({"a stat on an empty tile given", worldBytes(fixture), {"--board", "2", "--at", "30,5"},
+                     "The tile at 30,5 of board 2 (\"Cave\") is not empty: it holds element 0 and a stat stands on "
+                     "it. Nothing was written: name an empty tile with --at X,Y, or leave --at out."});
     cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
                      "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
                      "replacing it would change them all." + keep});
