@@ -180,7 +180,8 @@ std::string readingRefusal(const std::string &path, const zzt::WorldReading &rea
                       std::to_string(reading.value) + " within its length.";
             break;
         case zzt::WorldProblem::InfoPastBoard:
-            message = damaged + board + " ends inside its board info, before its stats.";
+            message = damaged + board + " ends before its stats, inside the " + std::to_string(zzt::INFO_SIZE) +
+                      " bytes of its board info or the 2 of its stat count field.";
             break;
         case zzt::WorldProblem::StatCount:
             message = damaged + "the stat count field of " + board + " is " + std::to_string(reading.value) +

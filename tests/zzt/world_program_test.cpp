@@ -1006,6 +1006,8 @@ struct FixtureBoard {
     std::string tail;                // bytes counted by the length prefix after the last stat
     bool runsOf256 = false;          // runs of 256 tiles written with a count of 0, as ZZT reads them
     int tileSurplus = 0;             // added to the last run's count: a damaged board
+    enum class End { AfterStats, AfterTiles, AfterInfo };
+    End end = End::AfterStats;       // where the record stops, its length prefix counting it
     int statCountField = -999;       // -999: the stats' number - 1
 
     void set(int x, int y, Tile tile) { tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] = tile; }
@@ -1037,6 +1039,13 @@ FixtureStat playerAt(int x, int y) {
     return player;
 }
 
+// A board record: the length prefix, then the bytes it counts.
+std::string withPrefix(const std::string &bytes) {
+    Writer prefix;
+    prefix.i16(static_cast<int>(bytes.size()));
+    return prefix.bytes + bytes;
+}
+
 std::string boardBytes(FixtureBoard board) {
     board.set(board.stats[0].x, board.stats[0].y, {4, 0x1F});
     Writer out;
@@ -1053,6 +1062,7 @@ std::string boardBytes(FixtureBoard board) {
         start = end;
     }
     out.bytes[lastRun] = static_cast<char>(out.bytes[lastRun] + board.tileSurplus);
+    if (board.end == FixtureBoard::End::AfterTiles) return withPrefix(out.bytes);
     out.u8(board.maxShots);
     out.u8(board.dark);
     for (int neighbour : board.neighbours) out.u8(neighbour);
@@ -1064,6 +1074,7 @@ std::string boardBytes(FixtureBoard board) {
     std::string unused = board.infoUnused;
     unused.resize(16, '\0');
     out.bytes += unused;
+    if (board.end == FixtureBoard::End::AfterInfo) return withPrefix(out.bytes);
     out.i16(board.statCountField != -999 ? board.statCountField : static_cast<int>(board.stats.size()) - 1);
     for (const FixtureStat &stat : board.stats) {
         out.u8(stat.x);
@@ -1087,9 +1098,7 @@ std::string boardBytes(FixtureBoard board) {
         out.bytes += stat.code;
     }
     out.bytes += board.tail;
-    Writer prefix;
-    prefix.i16(static_cast<int>(out.bytes.size()));
-    return prefix.bytes + out.bytes;
+    return withPrefix(out.bytes);
 }
 
 struct FixtureWorld {
@@ -1548,11 +1557,26 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
                          "game.zzt is damaged: the stat count field of " + boss + " is " + std::to_string(field) +
                              ", and ZZT holds 1 to 151 stats (a field of 0 to 150)." + keep});
     }
+    // The board's length ends with its runs, one tile short of the board.
     fixture = rich;
-    fixture.boards[1].tileSurplus = 1;
-    cases.push_back({"1501 tiles", worldBytes(fixture), {"--board", "0"},
+    fixture.boards[1].tileSurplus = -1;
+    fixture.boards[1].end = FixtureBoard::End::AfterTiles;
+    cases.push_back({"1499 tiles", worldBytes(fixture), {"--board", "0"},
                      "game.zzt is damaged: the tile runs of " + boss +
-                         " do not add up to the 1500 tiles of a board: they reach 1501 within its length." + keep});
+                         " do not add up to the 1500 tiles of a board: they reach 1499 within its length." + keep});
+    fixture = rich;
+    fixture.boards[1].end = FixtureBoard::End::AfterInfo;
+    cases.push_back({"a board that ends after its info", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: " + boss +
+                         " ends before its stats, inside the 86 bytes of its board info or the 2 of its stat count "
+                         "field." + keep});
+    // The last board likewise, where nothing follows in the file.
+    fixture = rich;
+    fixture.rest.clear();
+    fixture.boards[3].end = FixtureBoard::End::AfterInfo;
+    cases.push_back({"the last board ends after its info", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: board 3 (\"Cave\") ends before its stats, inside the 86 bytes of its board "
+                     "info or the 2 of its stat count field." + keep});
     fixture = rich;
     fixture.boards[2].stats[0].code = "#end\r";
     fixture.boards[2].stats[0].codeLength = 500;  // more than the board holds
@@ -1817,6 +1841,55 @@ TEST(WorldInto, TheObjectIsNamedByItsFirstLine) {
         const World after = readWorld(readFile(directory + "/game.zzt"));
         EXPECT_EQ(after.boards[2].stats.back().code, c.code) << c.name;
         writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
+}
+
+// ZZT's board reader fills the 1500 tiles and drops what is left of the last run's count, so a
+// world whose last run counts past the board's end opens in ZZT, and velmora-world reads it so.
+// The cave, board 2, is the player at (1, 1) and 1499 empty tiles: runs of 1, 5 * 255 and 224,
+// the last raised to 255, which reaches tile 1 + 1275 + 255 = 1531.
+TEST(WorldInto, ALastRunPastTheBoardsEndIsReadAsZztReadsIt) {
+    const std::string directory = freshDirectory("long-run");
+    writeBytes("long-run/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureWorld fixture = richWorld();
+    fixture.boards[2].tileSurplus = 31;
+    const std::string original = worldBytes(fixture);
+    writeBytes("long-run/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const World before = readWorld(original);
+    ASSERT_EQ(runTriples(before.boards[2]).back(), (std::array<int, 3>{255, 0, 0}));
+
+    const RunResult list = runCommand(WORLD_PROGRAM, {"--boards", "game.zzt"}, "", "", directory);
+    EXPECT_EQ(list.status, 0) << list.out;
+    EXPECT_EQ(list.out, expectedBoardList(before, {false, false, false, false}));
+
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        int x, y;
+        std::vector<std::array<int, 3>> lastRuns;  // the board's runs from the one before the last
+        int tiles;                                 // the runs' counts added up
+    };
+    const Case cases[] = {
+        // (2, 1) is tile 1, in the first run of 255: the last run stays as it was read.
+        {"a tile before it", {"--at", "2,1"}, 2, 1, {{255, 0, 0}, {255, 0, 0}}, 1531},
+        // The corner farthest from the player, (60, 25), is tile 1499, in the last run, which
+        // starts at tile 1276: it becomes 223 empty tiles and the object, up to the board's end.
+        {"a tile in it", {}, 60, 25, {{223, 0, 0}, {1, 36, 0x0F}}, 1500},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {"song.txt", "--into", "game.zzt", "--board", "2", "-o", "out.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World after = readWorld(readFile(directory + "/out.zzt"));
+        expectOtherBytesKept(before, after, 2);
+        expectObjectAdded(before.boards[2], after.boards[2], c.x, c.y, SONG_CODE);
+        const auto runs = runTriples(after.boards[2]);
+        ASSERT_GE(runs.size(), 2u) << c.name;
+        EXPECT_EQ((std::vector<std::array<int, 3>>(runs.end() - 2, runs.end())), c.lastRuns) << c.name;
+        int tiles = 0;
+        for (const auto &run : runs) tiles += run[0];
+        EXPECT_EQ(tiles, c.tiles) << c.name;
     }
 }
 
