@@ -38,6 +38,9 @@ head -c 900 "$dir/game.zzt" > "$dir/cut.zzt"
 cp "$dir/game.zzt" "$dir/saved.zzt"
 printf '\001' | dd of="$dir/saved.zzt" bs=1 seek=264 conv=notrunc status=none
 cp "$dir/game.zzt" "$dir/self.zzt"
+# A world whose backup would replace the code file, BACKED.BAK.
+cp "$dir/game.zzt" "$dir/backed.zzt"
+cp "$dir/code.txt" "$dir/backed.bak"
 # A world of one empty board, the player at (1, 1), whose last tile run counts 256 tiles from
 # tile 1499, 255 past the board's end (ZZT drops them), and the same board ended right after
 # its board info. The runs: the player, 5 of 256 (count byte 0), 218, and the last.

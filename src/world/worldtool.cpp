@@ -343,6 +343,13 @@ bool readWorld(RunState &run) {
     return true;
 }
 
+// Whether the two paths name one file: another spelling of its path, another case of it on
+// Windows, a hard link. A path where no file stands is no file that a run reads.
+bool sameFile(const std::string &path, const std::string &input) {
+    std::error_code different;
+    return input != "-" && std::filesystem::equivalent(path, input, different);
+}
+
 // The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
 // in the case of the world's own.
 std::string backupPath(const std::string &path) {
@@ -442,6 +449,21 @@ bool listBoards(RunState &run) {
 // is to be made in run.
 bool addToWorld(RunState &run) {
     const Settings &settings = run.settings;
+    // The backup must not take the place of a file this run reads.
+    std::error_code different;
+    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
+    run.backupPath = backupPath(settings.output);
+    if (run.backupWanted) {
+        const char *const input = sameFile(run.backupPath, settings.input) ? "the code file"
+                                  : sameFile(run.backupPath, settings.world) ? "the world file"
+                                                                             : nullptr;
+        if (input != nullptr) {
+            failureMessage = "The world as it was would be kept as " + run.backupPath + ", which is " + input +
+                             ". Nothing was written: name another file with -o, or rename " + input + ".";
+            return false;
+        }
+    }
+
     if (!readWorld(run)) return false;
     if (!settings.boardGiven) {
         failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
@@ -481,9 +503,6 @@ bool addToWorld(RunState &run) {
     warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
-    std::error_code different;
-    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
-    run.backupPath = backupPath(settings.output);
     const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
     const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
     run.report = settings.output + ": " + label + " plays " + std::to_string(lineCount) +
@@ -568,8 +587,7 @@ int runWorld(int argc, char **argv, RunState &run) {
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
     // the world over it would destroy the code.
-    std::error_code different;
-    if (settings.input != "-" && std::filesystem::equivalent(settings.input, settings.output, different)) {
+    if (sameFile(settings.output, settings.input)) {
         failureMessage = "The output file " + settings.output + " is the code file. Nothing was written.";
         fail();
     }

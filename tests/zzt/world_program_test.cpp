@@ -811,7 +811,15 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
          "ERROR: The output file tune.zzt is the code file. Nothing was written.\n", "tune.zzt"},
         {"the code file under another name", {"tune.brd", "-o", "./tune.brd"},
          "ERROR: The output file ./tune.brd is the code file. Nothing was written.\n", "tune.brd"},
+        // -o naming the world keeps the world as it was as GAME.BAK, which would take the code's
+        // place.
+        {"the code file as the backup", {"GAME.BAK", "--into", "GAME.ZZT", "--board", "0", "-o", "GAME.ZZT"},
+         "ERROR: The world as it was would be kept as GAME.BAK, which is the code file. Nothing was written: name "
+         "another file with -o, or rename the code file.\n",
+         "GAME.BAK"},
     };
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "GAME.ZZT"}, "", "", directory).status, 0);
+    const std::string world = readFile(directory + "/GAME.ZZT");
     for (const Case &c : cases) {
         if (c.kept != nullptr) writeBytes(std::string("failures/") + c.kept, {'o', 'l', 'd'});
         const std::vector<std::string> before = filesIn(directory);
@@ -823,7 +831,40 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
         if (c.kept != nullptr) {
             EXPECT_EQ(readFile(directory + "/" + c.kept), "old") << c.name;
         }
+        EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world) << c.name;
     }
+
+    // The code file under the backup's name through a hard link: the same file.
+    std::filesystem::remove(directory + "/GAME.BAK");
+    std::filesystem::create_hard_link(directory + "/code.txt", directory + "/GAME.BAK");
+    const std::vector<std::string> before = filesIn(directory);
+    const RunResult linked = runCommand(WORLD_PROGRAM, {"code.txt", "--into", "GAME.ZZT", "--board", "0", "-o", "GAME.ZZT"},
+                                        "", "", directory);
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out, "ERROR: The world as it was would be kept as GAME.BAK, which is the code file. Nothing was "
+                          "written: name another file with -o, or rename the code file.\n");
+    EXPECT_EQ(filesIn(directory), before);
+    EXPECT_EQ(readFile(directory + "/code.txt"), "#end\n");
+    EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world);
+    std::filesystem::remove(directory + "/GAME.BAK");
+    // The world read as GAME.BAK, a hard link to the output.
+    std::filesystem::create_hard_link(directory + "/GAME.ZZT", directory + "/GAME.BAK");
+    const RunResult linkedWorld = runCommand(WORLD_PROGRAM, {"code.txt", "--into", "GAME.BAK", "--board", "0", "-o", "GAME.ZZT"},
+                                        "", "", directory);
+    EXPECT_EQ(linkedWorld.status, 1);
+    EXPECT_EQ(linkedWorld.out, "ERROR: The world as it was would be kept as GAME.BAK, which is the world file. Nothing was "
+                          "written: name another file with -o, or rename the world file.\n");
+    EXPECT_EQ(filesIn(directory), before);
+    EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world);
+    std::filesystem::remove(directory + "/GAME.BAK");
+
+    // A code file under the name of the file the output is written in first is left alone: that
+    // file gets a name that no file has.
+    writeBytes("failures/out.zzt.part0", {'#', 'e', 'n', 'd', '\n'});
+    const RunResult beside = runCommand(WORLD_PROGRAM, {"out.zzt.part0", "-o", "out.zzt"}, "", "", directory);
+    EXPECT_EQ(beside.status, 0) << beside.out;
+    EXPECT_EQ(readFile(directory + "/out.zzt.part0"), "#end\n");
+    expectMusicWorld(readWorld(readFile(directory + "/out.zzt")), "OUT", "out.zzt", "#end\r");
 }
 
 // A read-only file under the output name, or (on Windows) one that another program has open,
