@@ -55,14 +55,17 @@ std::string objectName(const std::string &code) {
     return name;
 }
 
+bool isObject(const zzt::StoredBoard &board, std::size_t index) {
+    const zzt::StoredStat &stat = board.stats[index];
+    return onBoard(stat.x(), stat.y()) && board.at(stat.x(), stat.y()).element == zzt::OBJECT;
+}
+
 std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::string &name) {
     std::string wanted;
     for (char c : name) wanted += upper(c);
     std::vector<std::size_t> found;
     for (std::size_t index = 1; index < board.stats.size(); ++index) {
-        const zzt::StoredStat &stat = board.stats[index];
-        if (!onBoard(stat.x(), stat.y()) || board.at(stat.x(), stat.y()).element != zzt::OBJECT) continue;
-        if (objectName(board.code(index)) == wanted) found.push_back(index);
+        if (isObject(board, index) && objectName(board.code(index)) == wanted) found.push_back(index);
     }
     return found;
 }

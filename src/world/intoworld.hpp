@@ -22,6 +22,9 @@ bool validObjectName(const std::string &name);
 // Empty when the code does not start with "@".
 std::string objectName(const std::string &code);
 
+// Whether the stat at index is an object: element 36 on the stat's tile.
+bool isObject(const zzt::StoredBoard &board, std::size_t index);
+
 // The indexes of the board's objects (element 36 on the stat's tile) that answer to name, in
 // any case; an object bound to another's code answers to that code's name.
 std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::string &name);

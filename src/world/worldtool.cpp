@@ -383,10 +383,23 @@ bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t n
                              "object.";
             return false;
         }
-        // Replacing code that other stats run too would change what they do.
-        if (existing.size() > 1 || stat.codeLength() < 0) {
-            failureMessage = label + " holds " + std::to_string(existing.size()) + " objects that run the code of " +
-                             named + " (bound with #bind); replacing it would change them all. Nothing was written.";
+        // Replacing code that other stats run too would change what they do: other objects of
+        // that name, and any other stat (a scroll) bound to the code.
+        const std::size_t holder = board.codeHolder(existing[0]);
+        std::size_t others = 0;
+        for (std::size_t index = 0; index < board.stats.size(); ++index) {
+            others += board.codeHolder(index) == holder && !isObject(board, index);
+        }
+        const std::size_t objects = existing.size();
+        if (objects + others > 1) {
+            failureMessage = label + " holds " +
+                             (others == 0 ? std::to_string(objects) + " objects"
+                                          : std::to_string(objects + others) + " stats") +
+                             " that run the code of " + named + " (bound with #bind)" +
+                             (others == 0   ? ""
+                              : objects == 1 ? ", 1 of them an object"
+                                             : ", " + std::to_string(objects) + " of them objects") +
+                             "; replacing it would change them all. Nothing was written.";
             return false;
         }
         stat.setCode(code);

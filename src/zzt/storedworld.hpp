@@ -51,6 +51,10 @@ struct StoredBoard {
     // binds it to (an earlier stat other than the player, itself bound or not). Empty for no
     // code or a binding that names no such stat.
     const std::string &code(std::size_t index) const;
+    // The stat whose bytes that code is: index itself for a stat with its own code (or none), the
+    // end of a chain of bindings for a bound one; stats.size() for a binding that names no such
+    // stat.
+    std::size_t codeHolder(std::size_t index) const;
     // The bytes the board's length prefix counts.
     std::size_t recordSize() const;
 };

@@ -1684,6 +1684,16 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
                      "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
                      "replacing it would change them all." + keep});
+    // A scroll bound to the music object's code (stat 4), as ZZT stores a #bind: no object, and
+    // it runs the code all the same when touched.
+    fixture = rich;
+    fixture.boards[1].object(40, 10, {36, 0x0F}, withCode("@music\r#end\r"));
+    FixtureStat scroll = withCode("");
+    scroll.codeLength = -4;
+    fixture.boards[1].object(41, 10, {10, 0x0F}, scroll);
+    cases.push_back({"code that a scroll runs too", worldBytes(fixture), {"--board", "1", "--replace"},
+                     "Board 1 (\"Boss fight\") holds 2 stats that run the code of @music (bound with #bind), 1 of them "
+                     "an object; replacing it would change them all." + keep});
     // A third object that shares the code, as ZZT stores it: bound to the highest earlier stat
     // with that code, the twin (stat 2), which is itself bound to the guard.
     fixture = rich;
