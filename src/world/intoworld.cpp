@@ -4,6 +4,7 @@
 #include <array>
 #include <tuple>
 
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 
 namespace world {
@@ -20,11 +21,38 @@ bool nameCharacter(char c) {
 
 bool onBoard(int x, int y) { return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT; }
 
-// Whether the player might get past (x, y): anything but a wall or the edge of the board.
-bool passable(const zzt::StoredBoard &board, int x, int y) {
+// The walls that a #change of the board's objects turns into something else: the element, and
+// the colour that #change matches (a wall's foreground, 9 to 15), 0 for a wall of any colour.
+struct WallChange {
+    std::uint8_t element;
+    int colour;
+};
+
+std::vector<WallChange> changedWalls(const zzt::StoredBoard &board) {
+    std::vector<WallChange> changes;
+    for (std::size_t index = 0; index < board.stats.size(); ++index) {
+        if (!isObject(board, index)) continue;
+        const std::string &code = board.code(index);
+        for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+            if (placed.statement.kind != zzt::LineKind::Command || placed.statement.command != "CHANGE") continue;
+            // The first kind of tile is the one changed; ZZT names the walls SOLID and NORMAL.
+            const zzt::OopTile tile = zzt::readOopTile(code, placed.statement.commandEnd);
+            if (tile.element == "SOLID") changes.push_back({zzt::SOLID_WALL, tile.colour});
+            if (tile.element == "NORMAL") changes.push_back({zzt::NORMAL_WALL, tile.colour});
+        }
+    }
+    return changes;
+}
+
+// Whether the player might get past (x, y): anything but the edge of the board or a wall that
+// stays one.
+bool passable(const zzt::StoredBoard &board, const std::vector<WallChange> &changes, int x, int y) {
     if (!onBoard(x, y)) return false;
-    const std::uint8_t element = board.at(x, y).element;
-    return element != zzt::SOLID_WALL && element != zzt::NORMAL_WALL;
+    const zzt::Tile &tile = board.at(x, y);
+    if (tile.element != zzt::SOLID_WALL && tile.element != zzt::NORMAL_WALL) return true;
+    return std::any_of(changes.begin(), changes.end(), [&tile](const WallChange &change) {
+        return change.element == tile.element && (change.colour == 0 || change.colour == (tile.colour & 0x0F));
+    });
 }
 
 std::string padLeft(const std::string &text, std::size_t width) {
@@ -83,13 +111,16 @@ bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
     static const std::array<std::array<int, 2>, 8> around = {
         {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
     const zzt::StoredStat &player = board.stats[0];
+    const std::vector<WallChange> changes = changedWalls(board);
     bool found = false;
     std::tuple<int, int, int, int> best;  // smaller is better
     for (int ty = 1; ty <= zzt::BOARD_HEIGHT; ++ty) {
         for (int tx = 1; tx <= zzt::BOARD_WIDTH; ++tx) {
             if (!freeTile(board, tx, ty)) continue;
             std::array<bool, 8> isOpen{};
-            for (std::size_t k = 0; k < around.size(); ++k) isOpen[k] = passable(board, tx + around[k][0], ty + around[k][1]);
+            for (std::size_t k = 0; k < around.size(); ++k) {
+                isOpen[k] = passable(board, changes, tx + around[k][0], ty + around[k][1]);
+            }
             // Open orthogonal neighbours that the next one clockwise cannot be reached from
             // around the tile (through the diagonal between): each ends a group of them.
             int openSides = 0;

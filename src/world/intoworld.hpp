@@ -34,7 +34,8 @@ bool freeTile(const zzt::StoredBoard &board, int x, int y);
 
 // The free tile where an object is the least in the way of play, false when there is none.
 // Walls (solid and normal) and the board's edge close a tile in; anything else may be walked
-// on, pushed or picked up. The tile chosen closes no way through (the open tiles around it
+// on, pushed or picked up, and so may a wall of a kind and colour that an object of the board
+// changes with #change. The tile chosen closes no way through (the open tiles around it
 // stay joined around it), then has the fewest open neighbours (walled in, then the end of a
 // dead end, then a corner), then lies farthest from the player, then last in row order.
 bool quietTile(const zzt::StoredBoard &board, int &x, int &y);

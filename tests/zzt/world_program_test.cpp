@@ -1381,6 +1381,26 @@ FixtureBoard twoRooms() {
     return board;
 }
 
+// A room in a border of yellow normal walls (0x0E), the player at (5, 20), and two one-tile
+// alcoves in the top wall: (45, 2) between blue normal walls on dark blue (0x19), which the
+// object @guy at (30, 5) changes into empty tiles as it drums, and (15, 2) between dark blue
+// ones (0x01), which #change blue does not match: ZZT compares its colour 9 with a wall's
+// foreground alone.
+FixtureBoard movingWalls() {
+    FixtureBoard board;
+    board.name = "Walls";
+    board.border();
+    board.set(44, 2, {22, 0x19});
+    board.set(46, 2, {22, 0x19});
+    board.set(14, 2, {22, 0x01});
+    board.set(16, 2, {22, 0x01});
+    board.stats = {playerAt(5, 20)};
+    board.object(30, 5, {36, 0x0F},
+                 withCode("@guy\r#cycle 1\r#play 0\r# play 1\r#if x then play 2\r'#play 3\r#change blue normal empty\r"
+                          "#end\r"));
+    return board;
+}
+
 TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
     const std::string directory = freshDirectory("ways");
     writeBytes("ways/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
@@ -1393,6 +1413,9 @@ TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
         // Not the gap: of the tiles with three open sides, the farthest from the player is
         // (18, 8) in the other room, 15 * 15 + 5 * 5 = 250 away; (17, 9) is 14 * 14 + 6 * 6 = 232.
         {"a one-tile corridor", twoRooms(), 18, 8},
+        // Both alcoves have one open side, and (45, 2) is the farther from the player; but its
+        // walls open as @guy runs, and (15, 2) stays walled in.
+        {"walls that an object changes", movingWalls(), 15, 2},
     };
     for (const Case &c : cases) {
         FixtureWorld fixture = richWorld();
