@@ -74,14 +74,21 @@ bool validObjectName(const std::string &name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c != ':' && nameCharacter(upper(c)); });
 }
 
-std::string objectName(const std::string &code) {
+namespace {
+
+// The name of the object whose code this is, in capitals as ZZT reads it or as written.
+std::string nameOf(const std::string &code, bool capitals) {
     if (code.empty() || code[0] != '@') return "";
     std::size_t at = 1;
     while (at < code.size() && code[at] == ' ') ++at;  // ZZT skips spaces before a word
     std::string name;
-    for (; at < code.size() && nameCharacter(upper(code[at])); ++at) name += upper(code[at]);
+    for (; at < code.size() && nameCharacter(upper(code[at])); ++at) name += capitals ? upper(code[at]) : code[at];
     return name;
 }
+
+}  // namespace
+
+std::string objectName(const std::string &code) { return nameOf(code, true); }
 
 bool isObject(const zzt::StoredBoard &board, std::size_t index) {
     const zzt::StoredStat &stat = board.stats[index];
@@ -144,6 +151,39 @@ bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
         }
     }
     return found;
+}
+
+std::string boardMusicWarning(const zzt::StoredBoard &board, std::size_t number, std::size_t except) {
+    std::vector<std::string> players;  // "@name at X,Y with N #play lines", one for each object
+    std::string name;                  // the name of the one object that plays, if it has one
+    for (std::size_t index = 0; index < board.stats.size(); ++index) {
+        if (index == except || !isObject(board, index)) continue;
+        const std::string &code = board.code(index);
+        // Lines, counted by their CRs: after a NUL one line can hold two statements.
+        std::vector<int> lines;
+        for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+            const bool play = placed.statement.kind == zzt::LineKind::Command && placed.statement.command == "PLAY";
+            if (play && (lines.empty() || lines.back() != placed.line)) lines.push_back(placed.line);
+        }
+        if (lines.empty()) continue;
+        name = nameOf(code, false);
+        const zzt::StoredStat &stat = board.stats[index];
+        players.push_back((name.empty() ? "" : "@" + zzt::visibleText(name) + " ") + "at " + std::to_string(stat.x()) +
+                          "," + std::to_string(stat.y()) + " with " + std::to_string(lines.size()) +
+                          (lines.size() == 1 ? " #play line" : " #play lines"));
+    }
+    if (players.empty()) return "";
+    const bool one = players.size() == 1;
+    std::string list = one ? "the object " : "the objects ";
+    for (std::size_t k = 0; k < players.size(); ++k) {
+        list += (k == 0 ? "" : k + 1 == players.size() ? " and " : ", ") + players[k];
+    }
+    const std::string replace = one && !name.empty() ? "replace it with --replace --name " + zzt::visibleText(name)
+                                                     : "replace its code with --replace --name NAME";
+    return boardLabel(number, board.name()) + " already plays music: " + list + ". ZZT plays the #play lines of " +
+           "every object through one sound queue, so " + (one ? "the two" : "they") +
+           " interleave and lines are dropped. Put the music on another board, or, where " +
+           (one ? "that object" : "one of them") + " is the board's old music, " + replace + ".";
 }
 
 bool pickBoard(const zzt::StoredWorld &world, const std::string &path, const std::string &wanted,

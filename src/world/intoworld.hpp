@@ -40,6 +40,11 @@ bool freeTile(const zzt::StoredBoard &board, int x, int y);
 // dead end, then a corner), then lies farthest from the player, then last in row order.
 bool quietTile(const zzt::StoredBoard &board, int &x, int &y);
 
+// The warning that objects of the board play music of their own: their names, places and
+// #play lines (however ZZT reaches its play command), leaving out the stat at except, the
+// music object. Empty when no other object plays.
+std::string boardMusicWarning(const zzt::StoredBoard &board, std::size_t number, std::size_t except);
+
 // The board that --board names: a number as --boards lists it, or an exact name. False with a
 // message (naming the file at path and ending in the list of boards) when it names none or
 // more than one.

@@ -360,6 +360,7 @@ std::string backupPath(const std::string &path) {
 
 // Where the music object went on the board.
 struct Placement {
+    std::size_t index = 0;  // the object's stat
     int x = 0;
     int y = 0;
     bool chosen = false;    // the program chose the tile
@@ -403,6 +404,7 @@ bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t n
             return false;
         }
         stat.setCode(code);
+        placement.index = existing[0];
         placement.x = stat.x();
         placement.y = stat.y();
         placement.replaced = true;
@@ -447,6 +449,7 @@ bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t n
     zzt::StoredStat stat;
     std::copy(record.begin(), record.begin() + zzt::STAT_SIZE, stat.record.begin());
     stat.code = code;
+    placement.index = board.stats.size();
     board.stats.push_back(stat);
     board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
     return true;
@@ -501,6 +504,9 @@ bool addToWorld(RunState &run) {
         return false;
     }
 
+    // ZZT has one sound queue: music of the board's own would be mixed with this.
+    const std::string music = boardMusicWarning(board, number, placement.index);
+    if (!music.empty()) warn(music);
     // ZZT started with a world reloads it by the name stored in it when P is pressed.
     const std::string storedName = run.world.name();
     const DosName outputName = dosName(settings.output);

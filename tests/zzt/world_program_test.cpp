@@ -1404,18 +1404,34 @@ FixtureBoard movingWalls() {
 TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
     const std::string directory = freshDirectory("ways");
     writeBytes("ways/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureBoard drummers = twoRooms();
+    drummers.object(4, 4, {36, 0x0F}, withCode("#play c\r"));
+    drummers.object(5, 5, {36, 0x0F}, withCode("@drum\r#play 0\r#play 1" + std::string(1, '\0') + "#play 2\r"));
     struct Case {
         const char *name;
         FixtureBoard board;
         int x, y;
+        std::string warning;  // about music on the board already
     };
     const Case cases[] = {
         // Not the gap: of the tiles with three open sides, the farthest from the player is
         // (18, 8) in the other room, 15 * 15 + 5 * 5 = 250 away; (17, 9) is 14 * 14 + 6 * 6 = 232.
-        {"a one-tile corridor", twoRooms(), 18, 8},
+        {"a one-tile corridor", twoRooms(), 18, 8, ""},
         // Both alcoves have one open side, and (45, 2) is the farther from the player; but its
-        // walls open as @guy runs, and (15, 2) stays walled in.
-        {"walls that an object changes", movingWalls(), 15, 2},
+        // walls open as @guy runs, and (15, 2) stays walled in. @guy's #play lines are its lines
+        // 3, 4 and 5, however each reaches the command; line 6 is a comment.
+        {"walls that an object changes", movingWalls(), 15, 2,
+         "Warning: board 2 (\"Walls\") already plays music: the object @guy at 30,5 with 3 #play lines. ZZT plays "
+         "the #play lines of every object through one sound queue, so the two interleave and lines are dropped. Put "
+         "the music on another board, or, where that object is the board's old music, replace it with --replace "
+         "--name guy.\n"},
+        // The objects stand in the first room, open as any tile that is no wall. @drum's second
+        // line holds two #play commands, a NUL between them.
+        {"two objects that play", drummers, 18, 8,
+         "Warning: board 2 (\"Two rooms\") already plays music: the objects at 4,4 with 1 #play line and @drum at "
+         "5,5 with 2 #play lines. ZZT plays the #play lines of every object through one sound queue, so they "
+         "interleave and lines are dropped. Put the music on another board, or, where one of them is the board's old "
+         "music, replace its code with --replace --name NAME.\n"},
     };
     for (const Case &c : cases) {
         FixtureWorld fixture = richWorld();
@@ -1425,6 +1441,11 @@ TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
         const RunResult run =
             runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "2", "-o", "out.zzt"}, "", "", directory);
         ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        EXPECT_EQ(run.err, c.warning +
+                               "Warning: the world's stored name is GAME: ZZT started with this world reloads GAME.ZZT "
+                               "when P is pressed on its title screen. Rename out.zzt to GAME.ZZT, or save the world "
+                               "once in ZZT's editor, which stores the file's name.\n")
+            << c.name;
         const World before = readWorld(original);
         const World after = readWorld(readFile(directory + "/out.zzt"));
         expectOtherBytesKept(before, after, 2);
