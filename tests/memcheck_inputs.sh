@@ -38,6 +38,18 @@ head -c 900 "$dir/game.zzt" > "$dir/cut.zzt"
 cp "$dir/game.zzt" "$dir/saved.zzt"
 printf '\001' | dd of="$dir/saved.zzt" bs=1 seek=264 conv=notrunc status=none
 cp "$dir/game.zzt" "$dir/self.zzt"
+# A world whose backup would replace the code file, BACKED.BAK.
+cp "$dir/game.zzt" "$dir/backed.zzt"
+cp "$dir/code.txt" "$dir/backed.bak"
+# A world of one empty board, the player at (1, 1), whose last tile run counts 256 tiles from
+# tile 1499, 255 past the board's end (ZZT drops them), and the same board ended right after
+# its board info. The runs: the player, 5 of 256 (count byte 0), 218, and the last.
+world_header() { printf '\377\377\000\000'; head -c 508 /dev/zero; }
+board_start() { head -c 51 /dev/zero; printf '\001\004\037'; printf '\000\000\000%.0s' 1 2 3 4 5
+                printf '\332\000\000\000\000\000\377'; head -c 85 /dev/zero; }
+{ world_header; printf '\304\000'; board_start; printf '\000\000\001\001\000\000\000\000\001\000\000\000\000'
+  printf '\377\377\377\377'; head -c 18 /dev/zero; } > "$dir/long-run.zzt"
+{ world_header; printf '\241\000'; board_start; } > "$dir/info-end.zzt"
 # A WAV file marked read-only, which velmora-preview refuses to write over.
 rm -f "$dir/read-only.wav"
 printf 'old' > "$dir/read-only.wav"

@@ -4,6 +4,7 @@
 #include <array>
 #include <tuple>
 
+#include "zzt/oopreader.hpp"
 #include "zzt/ooptext.hpp"
 
 namespace world {
@@ -20,11 +21,38 @@ bool nameCharacter(char c) {
 
 bool onBoard(int x, int y) { return x >= 1 && x <= zzt::BOARD_WIDTH && y >= 1 && y <= zzt::BOARD_HEIGHT; }
 
-// Whether the player might get past (x, y): anything but a wall or the edge of the board.
-bool passable(const zzt::StoredBoard &board, int x, int y) {
+// The walls that a #change of the board's objects turns into something else: the element, and
+// the colour that #change matches (a wall's foreground, 9 to 15), 0 for a wall of any colour.
+struct WallChange {
+    std::uint8_t element;
+    int colour;
+};
+
+std::vector<WallChange> changedWalls(const zzt::StoredBoard &board) {
+    std::vector<WallChange> changes;
+    for (std::size_t index = 0; index < board.stats.size(); ++index) {
+        if (!isObject(board, index)) continue;
+        const std::string &code = board.code(index);
+        for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+            if (placed.statement.kind != zzt::LineKind::Command || placed.statement.command != "CHANGE") continue;
+            // The first kind of tile is the one changed; ZZT names the walls SOLID and NORMAL.
+            const zzt::OopTile tile = zzt::readOopTile(code, placed.statement.commandEnd);
+            if (tile.element == "SOLID") changes.push_back({zzt::SOLID_WALL, tile.colour});
+            if (tile.element == "NORMAL") changes.push_back({zzt::NORMAL_WALL, tile.colour});
+        }
+    }
+    return changes;
+}
+
+// Whether the player might get past (x, y): anything but the edge of the board or a wall that
+// stays one.
+bool passable(const zzt::StoredBoard &board, const std::vector<WallChange> &changes, int x, int y) {
     if (!onBoard(x, y)) return false;
-    const std::uint8_t element = board.at(x, y).element;
-    return element != zzt::SOLID_WALL && element != zzt::NORMAL_WALL;
+    const zzt::Tile &tile = board.at(x, y);
+    if (tile.element != zzt::SOLID_WALL && tile.element != zzt::NORMAL_WALL) return true;
+    return std::any_of(changes.begin(), changes.end(), [&tile](const WallChange &change) {
+        return change.element == tile.element && (change.colour == 0 || change.colour == (tile.colour & 0x0F));
+    });
 }
 
 std::string padLeft(const std::string &text, std::size_t width) {
@@ -46,13 +74,25 @@ bool validObjectName(const std::string &name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c != ':' && nameCharacter(upper(c)); });
 }
 
-std::string objectName(const std::string &code) {
+namespace {
+
+// The name of the object whose code this is, in capitals as ZZT reads it or as written.
+std::string nameOf(const std::string &code, bool capitals) {
     if (code.empty() || code[0] != '@') return "";
     std::size_t at = 1;
     while (at < code.size() && code[at] == ' ') ++at;  // ZZT skips spaces before a word
     std::string name;
-    for (; at < code.size() && nameCharacter(upper(code[at])); ++at) name += upper(code[at]);
+    for (; at < code.size() && nameCharacter(upper(code[at])); ++at) name += capitals ? upper(code[at]) : code[at];
     return name;
+}
+
+}  // namespace
+
+std::string objectName(const std::string &code) { return nameOf(code, true); }
+
+bool isObject(const zzt::StoredBoard &board, std::size_t index) {
+    const zzt::StoredStat &stat = board.stats[index];
+    return onBoard(stat.x(), stat.y()) && board.at(stat.x(), stat.y()).element == zzt::OBJECT;
 }
 
 std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::string &name) {
@@ -60,9 +100,7 @@ std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::
     for (char c : name) wanted += upper(c);
     std::vector<std::size_t> found;
     for (std::size_t index = 1; index < board.stats.size(); ++index) {
-        const zzt::StoredStat &stat = board.stats[index];
-        if (!onBoard(stat.x(), stat.y()) || board.at(stat.x(), stat.y()).element != zzt::OBJECT) continue;
-        if (objectName(board.code(index)) == wanted) found.push_back(index);
+        if (isObject(board, index) && objectName(board.code(index)) == wanted) found.push_back(index);
     }
     return found;
 }
@@ -80,13 +118,16 @@ bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
     static const std::array<std::array<int, 2>, 8> around = {
         {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
     const zzt::StoredStat &player = board.stats[0];
+    const std::vector<WallChange> changes = changedWalls(board);
     bool found = false;
     std::tuple<int, int, int, int> best;  // smaller is better
     for (int ty = 1; ty <= zzt::BOARD_HEIGHT; ++ty) {
         for (int tx = 1; tx <= zzt::BOARD_WIDTH; ++tx) {
             if (!freeTile(board, tx, ty)) continue;
             std::array<bool, 8> isOpen{};
-            for (std::size_t k = 0; k < around.size(); ++k) isOpen[k] = passable(board, tx + around[k][0], ty + around[k][1]);
+            for (std::size_t k = 0; k < around.size(); ++k) {
+                isOpen[k] = passable(board, changes, tx + around[k][0], ty + around[k][1]);
+            }
             // Open orthogonal neighbours that the next one clockwise cannot be reached from
             // around the tile (through the diagonal between): each ends a group of them.
             int openSides = 0;
@@ -110,6 +151,39 @@ bool quietTile(const zzt::StoredBoard &board, int &x, int &y) {
         }
     }
     return found;
+}
+
+std::string boardMusicWarning(const zzt::StoredBoard &board, std::size_t number, std::size_t except) {
+    std::vector<std::string> players;  // "@name at X,Y with N #play lines", one for each object
+    std::string name;                  // the name of the one object that plays, if it has one
+    for (std::size_t index = 0; index < board.stats.size(); ++index) {
+        if (index == except || !isObject(board, index)) continue;
+        const std::string &code = board.code(index);
+        // Lines, counted by their CRs: after a NUL one line can hold two statements.
+        std::vector<int> lines;
+        for (const zzt::PlacedStatement &placed : zzt::codeStatements(code)) {
+            const bool play = placed.statement.kind == zzt::LineKind::Command && placed.statement.command == "PLAY";
+            if (play && (lines.empty() || lines.back() != placed.line)) lines.push_back(placed.line);
+        }
+        if (lines.empty()) continue;
+        name = nameOf(code, false);
+        const zzt::StoredStat &stat = board.stats[index];
+        players.push_back((name.empty() ? "" : "@" + zzt::visibleText(name) + " ") + "at " + std::to_string(stat.x()) +
+                          "," + std::to_string(stat.y()) + " with " + std::to_string(lines.size()) +
+                          (lines.size() == 1 ? " #play line" : " #play lines"));
+    }
+    if (players.empty()) return "";
+    const bool one = players.size() == 1;
+    std::string list = one ? "the object " : "the objects ";
+    for (std::size_t k = 0; k < players.size(); ++k) {
+        list += (k == 0 ? "" : k + 1 == players.size() ? " and " : ", ") + players[k];
+    }
+    const std::string replace = one && !name.empty() ? "replace it with --replace --name " + zzt::visibleText(name)
+                                                     : "replace its code with --replace --name NAME";
+    return boardLabel(number, board.name()) + " already plays music: " + list + ". ZZT plays the #play lines of " +
+           "every object through one sound queue, so " + (one ? "the two" : "they") +
+           " interleave and lines are dropped. Put the music on another board, or, where " +
+           (one ? "that object" : "one of them") + " is the board's old music, " + replace + ".";
 }
 
 bool pickBoard(const zzt::StoredWorld &world, const std::string &path, const std::string &wanted,
@@ -180,7 +254,8 @@ std::string readingRefusal(const std::string &path, const zzt::WorldReading &rea
                       std::to_string(reading.value) + " within its length.";
             break;
         case zzt::WorldProblem::InfoPastBoard:
-            message = damaged + board + " ends inside its board info, before its stats.";
+            message = damaged + board + " ends before its stats, inside the " + std::to_string(zzt::INFO_SIZE) +
+                      " bytes of its board info or the 2 of its stat count field.";
             break;
         case zzt::WorldProblem::StatCount:
             message = damaged + "the stat count field of " + board + " is " + std::to_string(reading.value) +

@@ -22,6 +22,9 @@ bool validObjectName(const std::string &name);
 // Empty when the code does not start with "@".
 std::string objectName(const std::string &code);
 
+// Whether the stat at index is an object: element 36 on the stat's tile.
+bool isObject(const zzt::StoredBoard &board, std::size_t index);
+
 // The indexes of the board's objects (element 36 on the stat's tile) that answer to name, in
 // any case; an object bound to another's code answers to that code's name.
 std::vector<std::size_t> objectsNamed(const zzt::StoredBoard &board, const std::string &name);
@@ -31,10 +34,16 @@ bool freeTile(const zzt::StoredBoard &board, int x, int y);
 
 // The free tile where an object is the least in the way of play, false when there is none.
 // Walls (solid and normal) and the board's edge close a tile in; anything else may be walked
-// on, pushed or picked up. The tile chosen closes no way through (the open tiles around it
+// on, pushed or picked up, and so may a wall of a kind and colour that an object of the board
+// changes with #change. The tile chosen closes no way through (the open tiles around it
 // stay joined around it), then has the fewest open neighbours (walled in, then the end of a
 // dead end, then a corner), then lies farthest from the player, then last in row order.
 bool quietTile(const zzt::StoredBoard &board, int &x, int &y);
+
+// The warning that objects of the board play music of their own: their names, places and
+// #play lines (however ZZT reaches its play command), leaving out the stat at except, the
+// music object. Empty when no other object plays.
+std::string boardMusicWarning(const zzt::StoredBoard &board, std::size_t number, std::size_t except);
 
 // The board that --board names: a number as --boards lists it, or an exact name. False with a
 // message (naming the file at path and ending in the list of boards) when it names none or

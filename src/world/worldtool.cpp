@@ -343,6 +343,13 @@ bool readWorld(RunState &run) {
     return true;
 }
 
+// Whether the two paths name one file: another spelling of its path, another case of it on
+// Windows, a hard link. A path where no file stands is no file that a run reads.
+bool sameFile(const std::string &path, const std::string &input) {
+    std::error_code different;
+    return input != "-" && std::filesystem::equivalent(path, input, different);
+}
+
 // The name under which the world that -o replaces is kept: NAME.BAK beside it, the extension
 // in the case of the world's own.
 std::string backupPath(const std::string &path) {
@@ -353,6 +360,7 @@ std::string backupPath(const std::string &path) {
 
 // Where the music object went on the board.
 struct Placement {
+    std::size_t index = 0;  // the object's stat
     int x = 0;
     int y = 0;
     bool chosen = false;    // the program chose the tile
@@ -376,13 +384,27 @@ bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t n
                              "object.";
             return false;
         }
-        // Replacing code that other stats run too would change what they do.
-        if (existing.size() > 1 || stat.codeLength() < 0) {
-            failureMessage = label + " holds " + std::to_string(existing.size()) + " objects that run the code of " +
-                             named + " (bound with #bind); replacing it would change them all. Nothing was written.";
+        // Replacing code that other stats run too would change what they do: other objects of
+        // that name, and any other stat (a scroll) bound to the code.
+        const std::size_t holder = board.codeHolder(existing[0]);
+        std::size_t others = 0;
+        for (std::size_t index = 0; index < board.stats.size(); ++index) {
+            others += board.codeHolder(index) == holder && !isObject(board, index);
+        }
+        const std::size_t objects = existing.size();
+        if (objects + others > 1) {
+            failureMessage = label + " holds " +
+                             (others == 0 ? std::to_string(objects) + " objects"
+                                          : std::to_string(objects + others) + " stats") +
+                             " that run the code of " + named + " (bound with #bind)" +
+                             (others == 0   ? ""
+                              : objects == 1 ? ", 1 of them an object"
+                                             : ", " + std::to_string(objects) + " of them objects") +
+                             "; replacing it would change them all. Nothing was written.";
             return false;
         }
         stat.setCode(code);
+        placement.index = existing[0];
         placement.x = stat.x();
         placement.y = stat.y();
         placement.replaced = true;
@@ -427,6 +449,7 @@ bool placeMusic(const Settings &settings, zzt::StoredBoard &board, std::size_t n
     zzt::StoredStat stat;
     std::copy(record.begin(), record.begin() + zzt::STAT_SIZE, stat.record.begin());
     stat.code = code;
+    placement.index = board.stats.size();
     board.stats.push_back(stat);
     board.setTile(placement.x, placement.y, {zzt::OBJECT, OBJECT_COLOUR});
     return true;
@@ -442,6 +465,21 @@ bool listBoards(RunState &run) {
 // is to be made in run.
 bool addToWorld(RunState &run) {
     const Settings &settings = run.settings;
+    // The backup must not take the place of a file this run reads.
+    std::error_code different;
+    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
+    run.backupPath = backupPath(settings.output);
+    if (run.backupWanted) {
+        const char *const input = sameFile(run.backupPath, settings.input) ? "the code file"
+                                  : sameFile(run.backupPath, settings.world) ? "the world file"
+                                                                             : nullptr;
+        if (input != nullptr) {
+            failureMessage = "The world as it was would be kept as " + run.backupPath + ", which is " + input +
+                             ". Nothing was written: name another file with -o, or rename " + input + ".";
+            return false;
+        }
+    }
+
     if (!readWorld(run)) return false;
     if (!settings.boardGiven) {
         failureMessage = "Name the board to put the music on with --board N or --board NAME. Nothing was written. "
@@ -466,6 +504,9 @@ bool addToWorld(RunState &run) {
         return false;
     }
 
+    // ZZT has one sound queue: music of the board's own would be mixed with this.
+    const std::string music = boardMusicWarning(board, number, placement.index);
+    if (!music.empty()) warn(music);
     // ZZT started with a world reloads it by the name stored in it when P is pressed.
     const std::string storedName = run.world.name();
     const DosName outputName = dosName(settings.output);
@@ -481,9 +522,6 @@ bool addToWorld(RunState &run) {
     warnAboutLines(run.lines, run.code);
     run.bytes = zzt::storedWorldFile(run.world);
 
-    std::error_code different;
-    run.backupWanted = std::filesystem::equivalent(settings.world, settings.output, different);
-    run.backupPath = backupPath(settings.output);
     const std::string at = std::to_string(placement.x) + "," + std::to_string(placement.y);
     const auto lineCount = std::count(code.begin(), code.end(), zzt::LINE_END);
     run.report = settings.output + ": " + label + " plays " + std::to_string(lineCount) +
@@ -568,8 +606,7 @@ int runWorld(int argc, char **argv, RunState &run) {
 
     // A code file whose own name ends in .zzt or .brd can be named as the output too: writing
     // the world over it would destroy the code.
-    std::error_code different;
-    if (settings.input != "-" && std::filesystem::equivalent(settings.input, settings.output, different)) {
+    if (sameFile(settings.output, settings.input)) {
         failureMessage = "The output file " + settings.output + " is the code file. Nothing was written.";
         fail();
     }

@@ -41,17 +41,12 @@ std::size_t skipDirection(const std::string &code, std::size_t position) {
 }
 
 // A condition of #if: NOT before another, ALLIGNED, CONTACT, ENERGIZED alone, BLOCKED and a
-// direction, ANY and a kind of tile (a colour word may come before the element's name), or a
-// flag's name.
+// direction, ANY and a kind of tile, or a flag's name.
 std::size_t skipCondition(const std::string &code, std::size_t position) {
     Word word = readWord(code, position);
     while (word.text == "NOT") word = readWord(code, word.end);
     if (word.text == "BLOCKED") return skipDirection(code, word.end);
-    if (word.text == "ANY") {
-        const Word tile = readWord(code, word.end);
-        const bool colour = oneOf(tile.text, {"BLUE", "GREEN", "CYAN", "RED", "PURPLE", "YELLOW", "WHITE"});
-        return colour ? readWord(code, tile.end).end : tile.end;
-    }
+    if (word.text == "ANY") return readOopTile(code, word.end).end;
     return word.end;
 }
 
@@ -82,6 +77,23 @@ void readCommand(const std::string &code, OopStatement &statement) {
 }
 
 }  // namespace
+
+OopTile readOopTile(const std::string &code, std::size_t position) {
+    // ZZT's colours of the words, in the order of its colour numbers from 9.
+    static const char *const colours[] = {"BLUE", "GREEN", "CYAN", "RED", "PURPLE", "YELLOW", "WHITE"};
+    OopTile tile;
+    Word word = readWord(code, position);
+    for (int k = 0; k < 7; ++k) {
+        if (word.text == colours[k]) {
+            tile.colour = 9 + k;
+            word = readWord(code, word.end);
+            break;
+        }
+    }
+    tile.element = word.text;
+    tile.end = word.end;
+    return tile;
+}
 
 OopStatement readOopStatement(const std::string &code, std::size_t position) {
     OopStatement statement;

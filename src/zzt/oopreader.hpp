@@ -46,6 +46,16 @@ struct OopStatement {
                                   // #if's condition holding: THEN is not one of them
 };
 
+// A kind of tile as #change and #if any name one: a colour word or none, then an element's name.
+struct OopTile {
+    int colour = 0;       // 9 to 15 for BLUE, GREEN, CYAN, RED, PURPLE, YELLOW, WHITE; 0 for none
+    std::string element;  // the word after it, in capitals
+    std::size_t end = 0;  // the first byte after that word
+};
+
+// Reads the kind of tile that starts at position, spaces skipped.
+OopTile readOopTile(const std::string &code, std::size_t position);
+
 // Reads the statement at position (at or past the end of the code: Halt).
 OopStatement readOopStatement(const std::string &code, std::size_t position);
 

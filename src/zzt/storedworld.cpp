@@ -141,14 +141,19 @@ void StoredBoard::setTile(int x, int y, const Tile &tile) {
 }
 
 const std::string &StoredBoard::code(std::size_t index) const {
+    const std::size_t holder = codeHolder(index);
+    return holder < stats.size() ? stats[holder].code : NO_CODE;
+}
+
+std::size_t StoredBoard::codeHolder(std::size_t index) const {
     // ZZT binds only to an earlier stat, never to the player. With three or more stats sharing
     // code it binds each to the highest earlier one, which may be bound itself: such a chain
     // goes down to the stat that holds the code.
     for (std::size_t at = index;;) {
         const std::int16_t length = stats[at].codeLength();
-        if (length >= 0) return stats[at].code;
+        if (length >= 0) return at;
         const std::size_t bound = static_cast<std::size_t>(-static_cast<int>(length));
-        if (bound >= at) return NO_CODE;
+        if (bound >= at) return stats.size();
         at = bound;
     }
 }

@@ -4,7 +4,8 @@
 // is kept as it was read: the header's unused bytes, string bytes past their lengths, the
 // board info's unused bytes, each stat's whole 33-byte record (code pointers and unused bytes
 // included), bound code (a negative code length: no bytes follow, the stat runs the code of the
-// stat whose index it names), bytes that a board's length prefix counts after its last stat,
+// stat whose index it names), a last tile run that counts past the board's 1500 tiles (ZZT
+// drops the rest of its count), bytes that a board's length prefix counts after its last stat,
 // and bytes after the last board. A change re-encodes only what it changes: the run that holds
 // a changed tile, and the length prefix and stat count of a board that gains a stat.
 #ifndef VELMORA_ZZT_STOREDWORLD_HPP
@@ -43,12 +44,17 @@ struct StoredBoard {
     std::string name() const;
     // The tile at (x, y), x = 1..60, y = 1..25.
     const Tile &at(int x, int y) const;
-    // Sets the tile at (x, y), re-encoding only the run that holds it.
+    // Sets the tile at (x, y), re-encoding only the run that holds it; a last run that counts
+    // past the board's end is re-encoded up to the last tile.
     void setTile(int x, int y, const Tile &tile);
     // The code the stat at index runs: its own, or that of the stat its negative code length
     // binds it to (an earlier stat other than the player, itself bound or not). Empty for no
     // code or a binding that names no such stat.
     const std::string &code(std::size_t index) const;
+    // The stat whose bytes that code is: index itself for a stat with its own code (or none), the
+    // end of a chain of bindings for a bound one; stats.size() for a binding that names no such
+    // stat.
+    std::size_t codeHolder(std::size_t index) const;
     // The bytes the board's length prefix counts.
     std::size_t recordSize() const;
 };
@@ -69,7 +75,7 @@ enum class WorldProblem {
     NotAWorld,       // shorter than the header, or a format marker other than -1
     BoardCount,      // a board count field outside 0..100
     BoardPastEnd,    // a board's length prefix, or the bytes it counts, run past the file's end
-    Tiles,           // the runs do not add up to 1500 tiles within the board's length
+    Tiles,           // the runs do not reach 1500 tiles within the board's length
     InfoPastBoard,   // the board info or the stat count field runs past the board's length
     StatCount,       // a stat count field outside 0..150, or the board ends before it
     StatPastBoard,   // a stat's record or code runs past the board's length

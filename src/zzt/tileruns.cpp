@@ -44,7 +44,7 @@ std::size_t decodeRuns(const std::uint8_t *data, std::size_t size, std::array<Ti
         tilesRead += count;
         used += RUN_SIZE;
     }
-    return tilesRead == TILE_COUNT ? used : 0;
+    return tilesRead >= TILE_COUNT ? used : 0;
 }
 
 }  // namespace zzt

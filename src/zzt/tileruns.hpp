@@ -29,10 +29,10 @@ void appendRuns(const Tile *first, const Tile *last, std::vector<std::uint8_t> &
 // How many runs appendRuns writes for those tiles.
 std::size_t runCount(const Tile *first, const Tile *last);
 
-// The tiles of the runs that start at data and end at most size bytes later, as ZZT reads them.
-// Gives the bytes the runs take, or 0 when they do not add up to exactly TILE_COUNT before
-// size runs out; tilesRead then tells how many tiles they did add up to (more than TILE_COUNT
-// when the last run goes past the board's end).
+// The tiles of the runs that start at data and end at most size bytes later, as ZZT reads them:
+// runs up to the one that reaches TILE_COUNT, of which ZZT keeps the tiles up to the board's
+// last and drops the rest of its count. Gives the bytes the runs take, or 0 when they do not
+// reach TILE_COUNT before size runs out; tilesRead then tells how many tiles they did add up to.
 std::size_t decodeRuns(const std::uint8_t *data, std::size_t size, std::array<Tile, TILE_COUNT> &tiles,
                        std::size_t &tilesRead);
 

@@ -78,6 +78,31 @@ TEST(OopReader, ACommandIsTheWordAfterThenAndAfterTheConditionOfIfAndTheDirectio
     }
 }
 
+// A kind of tile, as #change reads its two: a colour word, 9 (blue) to 15 (white) in ZZT's
+// order blue, green, cyan, red, purple, yellow, white, may come before the element's word.
+TEST(OopReader, AKindOfTileIsAnElementAfterAColourWordOrNone) {
+    struct Case {
+        std::string text;
+        int colour;
+        const char *element;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {" blue normal empty", 9, "NORMAL", 12},
+        {"  Solid empty", 0, "SOLID", 7},
+        {" white fake", 15, "FAKE", 11},
+        {" purple  breakable", 13, "BREAKABLE", 18},
+        {" red", 12, "", 4},       // a colour without an element
+        {" bluish wall", 0, "BLUISH", 7},
+    };
+    for (const Case &c : cases) {
+        const zzt::OopTile tile = zzt::readOopTile(c.text + "\r", 0);
+        EXPECT_EQ(tile.colour, c.colour) << c.text;
+        EXPECT_EQ(tile.element, c.element) << c.text;
+        EXPECT_EQ(tile.end, c.end) << c.text;
+    }
+}
+
 TEST(OopReader, TheFirstByteDecidesAndANulEndsALineOrHaltsWhereAStatementBegins) {
     struct Case {
         std::string code;

@@ -101,4 +101,54 @@ TEST(StoredWorld, ATileChangeRewritesOnlyTheRunThatHoldsIt) {
     EXPECT_EQ(world.boards[0].recordSize(), board.size() + 6);
 }
 
+// ZZT's board reader fills the 1500 tiles and drops what is left of the last run's count: a
+// board of five runs of 256 empty tiles (count byte 0), one of 219 and a last run of 256 walls
+// from tile 1280 + 219 = 1499, 255 past the end, opens in ZZT with a wall at (60, 25) alone.
+TEST(StoredWorld, ALastRunPastTheBoardsEndIsReadAsZztReadsIt) {
+    Bytes file(512, 0);
+    file[0] = file[1] = 0xFF;
+    Bytes board(51, 0);
+    for (int run = 0; run < 5; ++run) board.insert(board.end(), {0, 0, 0});
+    board.insert(board.end(), {219, 0, 0});
+    board.insert(board.end(), {0, zzt::NORMAL_WALL, 0x0E});
+    for (int k = 0; k < 86; ++k) board.push_back(static_cast<std::uint8_t>(k + 1));  // the info
+    board.insert(board.end(), {0, 0});  // the player alone
+    Bytes player(33, 0);
+    player[0] = player[1] = 1;
+    board.insert(board.end(), player.begin(), player.end());
+    file.push_back(static_cast<std::uint8_t>(board.size() & 0xFF));
+    file.push_back(static_cast<std::uint8_t>(board.size() >> 8));
+    file.insert(file.end(), board.begin(), board.end());
+
+    struct Case {
+        const char *name;
+        int x, y;      // the tile set to an object
+        Bytes lastRuns;  // the last two runs
+    };
+    const Case cases[] = {
+        // Tile 0 lies in the first run: the last one is kept as it was, count and all.
+        {"a tile before it", 1, 1, {219, 0, 0, 0, zzt::NORMAL_WALL, 0x0E}},
+        // Tile 1499 is the last run's one tile on the board: re-encoded up to the board's end.
+        {"a tile in it", 60, 25, {219, 0, 0, 1, zzt::OBJECT, 0x0F}},
+    };
+    for (const Case &c : cases) {
+        zzt::StoredWorld world;
+        ASSERT_EQ(zzt::readStoredWorld(file, world).problem, zzt::WorldProblem::None) << c.name;
+        const zzt::StoredBoard &read = world.boards[0];
+        EXPECT_EQ(read.at(59, 25), (zzt::Tile{zzt::EMPTY, 0})) << c.name;
+        EXPECT_EQ(read.at(60, 25), (zzt::Tile{zzt::NORMAL_WALL, 0x0E})) << c.name;
+        EXPECT_EQ(read.info[0], 1) << c.name << ": the info follows the last run";
+        EXPECT_EQ(read.info[85], 86) << c.name;
+        ASSERT_EQ(read.stats.size(), 1u) << c.name;
+        EXPECT_EQ(zzt::storedWorldFile(world), file) << c.name;
+
+        world.boards[0].setTile(c.x, c.y, {zzt::OBJECT, 0x0F});
+        const Bytes &runs = world.boards[0].runs;
+        ASSERT_GE(runs.size(), c.lastRuns.size()) << c.name;
+        EXPECT_EQ(Bytes(runs.end() - static_cast<std::ptrdiff_t>(c.lastRuns.size()), runs.end()), c.lastRuns) << c.name;
+        EXPECT_EQ(world.boards[0].at(c.x, c.y), (zzt::Tile{zzt::OBJECT, 0x0F})) << c.name;
+        EXPECT_EQ(world.boards[0].info[0], 1) << c.name;
+    }
+}
+
 }  // namespace

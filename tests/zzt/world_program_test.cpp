@@ -830,6 +830,8 @@ TEST(WorldProgram, AMalformedCommandLineGivesTheUsageText) {
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--at", "+5,5"},
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", "my tune"},  // ZZT names have no spaces
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", ""},
+        // "#send a:b" sends to the label b of the object a: no object can be found as "a:b".
+        {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--name", "a:b"},
         {"code.txt", "--into", "w.zzt", "-o", "a.zzt", "--replace", "--replace"},
         {"code.txt", "--into", "-", "-o", "a.zzt"},                      // the world is a file
         {"--boards", "w.zzt", "code.txt"},                               // --boards lists, nothing more
@@ -871,7 +873,15 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
          "ERROR: The output file tune.zzt is the code file. Nothing was written.\n", "tune.zzt"},
         {"the code file under another name", {"tune.brd", "-o", "./tune.brd"},
          "ERROR: The output file ./tune.brd is the code file. Nothing was written.\n", "tune.brd"},
+        // -o naming the world keeps the world as it was as GAME.BAK, which would take the code's
+        // place.
+        {"the code file as the backup", {"GAME.BAK", "--into", "GAME.ZZT", "--board", "0", "-o", "GAME.ZZT"},
+         "ERROR: The world as it was would be kept as GAME.BAK, which is the code file. Nothing was written: name "
+         "another file with -o, or rename the code file.\n",
+         "GAME.BAK"},
     };
+    ASSERT_EQ(runCommand(WORLD_PROGRAM, {"code.txt", "-o", "GAME.ZZT"}, "", "", directory).status, 0);
+    const std::string world = readFile(directory + "/GAME.ZZT");
     for (const Case &c : cases) {
         if (c.kept != nullptr) writeBytes(std::string("failures/") + c.kept, {'o', 'l', 'd'});
         const std::vector<std::string> before = filesIn(directory);
@@ -883,7 +893,40 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
         if (c.kept != nullptr) {
             EXPECT_EQ(readFile(directory + "/" + c.kept), "old") << c.name;
         }
+        EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world) << c.name;
     }
+
+    // The code file under the backup's name through a hard link: the same file.
+    std::filesystem::remove(directory + "/GAME.BAK");
+    std::filesystem::create_hard_link(directory + "/code.txt", directory + "/GAME.BAK");
+    const std::vector<std::string> before = filesIn(directory);
+    const RunResult linked = runCommand(WORLD_PROGRAM, {"code.txt", "--into", "GAME.ZZT", "--board", "0", "-o", "GAME.ZZT"},
+                                        "", "", directory);
+    EXPECT_EQ(linked.status, 1);
+    EXPECT_EQ(linked.out, "ERROR: The world as it was would be kept as GAME.BAK, which is the code file. Nothing was "
+                          "written: name another file with -o, or rename the code file.\n");
+    EXPECT_EQ(filesIn(directory), before);
+    EXPECT_EQ(readFile(directory + "/code.txt"), "#end\n");
+    EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world);
+    std::filesystem::remove(directory + "/GAME.BAK");
+    // The world read as GAME.BAK, a hard link to the output.
+    std::filesystem::create_hard_link(directory + "/GAME.ZZT", directory + "/GAME.BAK");
+    const RunResult linkedWorld = runCommand(WORLD_PROGRAM, {"code.txt", "--into", "GAME.BAK", "--board", "0", "-o", "GAME.ZZT"},
+                                        "", "", directory);
+    EXPECT_EQ(linkedWorld.status, 1);
+    EXPECT_EQ(linkedWorld.out, "ERROR: The world as it was would be kept as GAME.BAK, which is the world file. Nothing was "
+                          "written: name another file with -o, or rename the world file.\n");
+    EXPECT_EQ(filesIn(directory), before);
+    EXPECT_EQ(readFile(directory + "/GAME.ZZT"), world);
+    std::filesystem::remove(directory + "/GAME.BAK");
+
+    // A code file under the name of the file the output is written in first is left alone: that
+    // file gets a name that no file has.
+    writeBytes("failures/out.zzt.part0", {'#', 'e', 'n', 'd', '\n'});
+    const RunResult beside = runCommand(WORLD_PROGRAM, {"out.zzt.part0", "-o", "out.zzt"}, "", "", directory);
+    EXPECT_EQ(beside.status, 0) << beside.out;
+    EXPECT_EQ(readFile(directory + "/out.zzt.part0"), "#end\n");
+    expectMusicWorld(readWorld(readFile(directory + "/out.zzt")), "OUT", "out.zzt", "#end\r");
 }
 
 // A read-only file under the output name, or (on Windows) one that another program has open,
@@ -1071,6 +1114,8 @@ struct FixtureBoard {
     std::string tail;                // bytes counted by the length prefix after the last stat
     bool runsOf256 = false;          // runs of 256 tiles written with a count of 0, as ZZT reads them
     int tileSurplus = 0;             // added to the last run's count: a damaged board
+    enum class End { AfterStats, AfterTiles, AfterInfo };
+    End end = End::AfterStats;       // where the record stops, its length prefix counting it
     int statCountField = -999;       // -999: the stats' number - 1
 
     void set(int x, int y, Tile tile) { tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] = tile; }
@@ -1102,6 +1147,13 @@ FixtureStat playerAt(int x, int y) {
     return player;
 }
 
+// A board record: the length prefix, then the bytes it counts.
+std::string withPrefix(const std::string &bytes) {
+    Writer prefix;
+    prefix.i16(static_cast<int>(bytes.size()));
+    return prefix.bytes + bytes;
+}
+
 std::string boardBytes(FixtureBoard board) {
     board.set(board.stats[0].x, board.stats[0].y, {4, 0x1F});
     Writer out;
@@ -1118,6 +1170,7 @@ std::string boardBytes(FixtureBoard board) {
         start = end;
     }
     out.bytes[lastRun] = static_cast<char>(out.bytes[lastRun] + board.tileSurplus);
+    if (board.end == FixtureBoard::End::AfterTiles) return withPrefix(out.bytes);
     out.u8(board.maxShots);
     out.u8(board.dark);
     for (int neighbour : board.neighbours) out.u8(neighbour);
@@ -1129,6 +1182,7 @@ std::string boardBytes(FixtureBoard board) {
     std::string unused = board.infoUnused;
     unused.resize(16, '\0');
     out.bytes += unused;
+    if (board.end == FixtureBoard::End::AfterInfo) return withPrefix(out.bytes);
     out.i16(board.statCountField != -999 ? board.statCountField : static_cast<int>(board.stats.size()) - 1);
     for (const FixtureStat &stat : board.stats) {
         out.u8(stat.x);
@@ -1152,9 +1206,7 @@ std::string boardBytes(FixtureBoard board) {
         out.bytes += stat.code;
     }
     out.bytes += board.tail;
-    Writer prefix;
-    prefix.i16(static_cast<int>(out.bytes.size()));
-    return prefix.bytes + out.bytes;
+    return withPrefix(out.bytes);
 }
 
 struct FixtureWorld {
@@ -1376,6 +1428,98 @@ TEST(WorldInto, TheWorldComesOutAsItWentInWithTheObjectAdded) {
     }
 }
 
+// Two rooms of 8 by 8 tiles in solid rock, x 2..9 and 11..18, y 2..9, joined only through the
+// one-tile gap (10, 5) in the wall between them; a gem in every corner of the rooms, and the
+// player at (3, 3). A gem may be picked up, so it is open: every free tile of a room's edge has
+// three open sides, the inner ones four, and the gap two, the fewest. The gap is the only way
+// from room to room.
+FixtureBoard twoRooms() {
+    FixtureBoard board;
+    board.name = "Two rooms";
+    for (Tile &tile : board.tiles) tile = {21, 0x07};
+    for (int y = 2; y <= 9; ++y) {
+        for (int x = 2; x <= 18; ++x) board.set(x, y, x == 10 ? Tile{21, 0x07} : Tile{0, 0});
+    }
+    board.set(10, 5, {0, 0});
+    for (int x : {2, 9, 11, 18}) {
+        for (int y : {2, 9}) board.set(x, y, {7, 0x0D});
+    }
+    board.stats = {playerAt(3, 3)};
+    return board;
+}
+
+// A room in a border of yellow normal walls (0x0E), the player at (5, 20), and two one-tile
+// alcoves in the top wall: (45, 2) between blue normal walls on dark blue (0x19), which the
+// object @guy at (30, 5) changes into empty tiles as it drums, and (15, 2) between dark blue
+// ones (0x01), which #change blue does not match: ZZT compares its colour 9 with a wall's
+// foreground alone.
+FixtureBoard movingWalls() {
+    FixtureBoard board;
+    board.name = "Walls";
+    board.border();
+    board.set(44, 2, {22, 0x19});
+    board.set(46, 2, {22, 0x19});
+    board.set(14, 2, {22, 0x01});
+    board.set(16, 2, {22, 0x01});
+    board.stats = {playerAt(5, 20)};
+    board.object(30, 5, {36, 0x0F},
+                 withCode("@guy\r#cycle 1\r#play 0\r# play 1\r#if x then play 2\r'#play 3\r#change blue normal empty\r"
+                          "#end\r"));
+    return board;
+}
+
+TEST(WorldInto, TheChosenTileLeavesEveryWayThroughOpen) {
+    const std::string directory = freshDirectory("ways");
+    writeBytes("ways/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureBoard drummers = twoRooms();
+    drummers.object(4, 4, {36, 0x0F}, withCode("#play c\r"));
+    drummers.object(5, 5, {36, 0x0F}, withCode("@drum\r#play 0\r#play 1" + std::string(1, '\0') + "#play 2\r"));
+    struct Case {
+        const char *name;
+        FixtureBoard board;
+        int x, y;
+        std::string warning;  // about music on the board already
+    };
+    const Case cases[] = {
+        // Not the gap: of the tiles with three open sides, the farthest from the player is
+        // (18, 8) in the other room, 15 * 15 + 5 * 5 = 250 away; (17, 9) is 14 * 14 + 6 * 6 = 232.
+        {"a one-tile corridor", twoRooms(), 18, 8, ""},
+        // Both alcoves have one open side, and (45, 2) is the farther from the player; but its
+        // walls open as @guy runs, and (15, 2) stays walled in. @guy's #play lines are its lines
+        // 3, 4 and 5, however each reaches the command; line 6 is a comment.
+        {"walls that an object changes", movingWalls(), 15, 2,
+         "Warning: board 2 (\"Walls\") already plays music: the object @guy at 30,5 with 3 #play lines. ZZT plays "
+         "the #play lines of every object through one sound queue, so the two interleave and lines are dropped. Put "
+         "the music on another board, or, where that object is the board's old music, replace it with --replace "
+         "--name guy.\n"},
+        // The objects stand in the first room, open as any tile that is no wall. @drum's second
+        // line holds two #play commands, a NUL between them.
+        {"two objects that play", drummers, 18, 8,
+         "Warning: board 2 (\"Two rooms\") already plays music: the objects at 4,4 with 1 #play line and @drum at "
+         "5,5 with 2 #play lines. ZZT plays the #play lines of every object through one sound queue, so they "
+         "interleave and lines are dropped. Put the music on another board, or, where one of them is the board's old "
+         "music, replace its code with --replace --name NAME.\n"},
+    };
+    for (const Case &c : cases) {
+        FixtureWorld fixture = richWorld();
+        fixture.boards[2] = c.board;
+        const std::string original = worldBytes(fixture);
+        writeBytes("ways/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+        const RunResult run =
+            runCommand(WORLD_PROGRAM, {"song.txt", "--into", "game.zzt", "--board", "2", "-o", "out.zzt"}, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        EXPECT_EQ(run.err, c.warning +
+                               "Warning: the world's stored name is GAME: ZZT started with this world reloads GAME.ZZT "
+                               "when P is pressed on its title screen. Rename out.zzt to GAME.ZZT, or save the world "
+                               "once in ZZT's editor, which stores the file's name.\n")
+            << c.name;
+        const World before = readWorld(original);
+        const World after = readWorld(readFile(directory + "/out.zzt"));
+        expectOtherBytesKept(before, after, 2);
+        expectObjectAdded(before.boards[2], after.boards[2], c.x, c.y, SONG_CODE);
+    }
+}
+
 // --loop on a board of an existing world: the song's eight notes and four idles loop as in a
 // new world (a rest of 24 ticks carries the sound to the fifth turn, on tick 32, which runs
 // #restart), behind the name line, which #restart skips as it runs the code from byte 0.
@@ -1565,11 +1709,26 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
                          "game.zzt is damaged: the stat count field of " + boss + " is " + std::to_string(field) +
                              ", and ZZT holds 1 to 151 stats (a field of 0 to 150)." + keep});
     }
+    // The board's length ends with its runs, one tile short of the board.
     fixture = rich;
-    fixture.boards[1].tileSurplus = 1;
-    cases.push_back({"1501 tiles", worldBytes(fixture), {"--board", "0"},
+    fixture.boards[1].tileSurplus = -1;
+    fixture.boards[1].end = FixtureBoard::End::AfterTiles;
+    cases.push_back({"1499 tiles", worldBytes(fixture), {"--board", "0"},
                      "game.zzt is damaged: the tile runs of " + boss +
-                         " do not add up to the 1500 tiles of a board: they reach 1501 within its length." + keep});
+                         " do not add up to the 1500 tiles of a board: they reach 1499 within its length." + keep});
+    fixture = rich;
+    fixture.boards[1].end = FixtureBoard::End::AfterInfo;
+    cases.push_back({"a board that ends after its info", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: " + boss +
+                         " ends before its stats, inside the 86 bytes of its board info or the 2 of its stat count "
+                         "field." + keep});
+    // The last board likewise, where nothing follows in the file.
+    fixture = rich;
+    fixture.rest.clear();
+    fixture.boards[3].end = FixtureBoard::End::AfterInfo;
+    cases.push_back({"the last board ends after its info", worldBytes(fixture), {"--board", "0"},
+                     "game.zzt is damaged: board 3 (\"Cave\") ends before its stats, inside the 86 bytes of its board "
+                     "info or the 2 of its stat count field." + keep});
     fixture = rich;
     fixture.boards[2].stats[0].code = "#end\r";
     fixture.boards[2].stats[0].codeLength = 500;  // more than the board holds
@@ -1626,9 +1785,26 @@ TEST(WorldInto, EveryRefusalLeavesTheWorldAsItWasAndWritesNothing) {
     cases.push_back({"a stat at the tile given", richBytes, {"--board", "2", "--at", "1,1"},
                      "The tile at 1,1 of board 2 (\"Cave\") is not empty: it holds element 4. Nothing was written: "
                      "name an empty tile with --at X,Y, or leave --at out."});
+    // An empty tile can carry a stat (a creature's record left on it, as other editors leave
+    // them): a second stat there would share its tile.
+    fixture = rich;
+    fixture.boards[2].object(30, 5, {0, 0}, withCode(""));
+    cases.push_back({"a stat on an empty tile given", worldBytes(fixture), {"--board", "2", "--at", "30,5"},
+                     "The tile at 30,5 of board 2 (\"Cave\") is not empty: it holds element 0 and a stat stands on "
+                     "it. Nothing was written: name an empty tile with --at X,Y, or leave --at out."});
     cases.push_back({"code that another object runs too", richBytes, {"--board", "1", "--name", "guard", "--replace"},
                      "Board 1 (\"Boss fight\") holds 2 objects that run the code of @guard (bound with #bind); "
                      "replacing it would change them all." + keep});
+    // A scroll bound to the music object's code (stat 4), as ZZT stores a #bind: no object, and
+    // it runs the code all the same when touched.
+    fixture = rich;
+    fixture.boards[1].object(40, 10, {36, 0x0F}, withCode("@music\r#end\r"));
+    FixtureStat scroll = withCode("");
+    scroll.codeLength = -4;
+    fixture.boards[1].object(41, 10, {10, 0x0F}, scroll);
+    cases.push_back({"code that a scroll runs too", worldBytes(fixture), {"--board", "1", "--replace"},
+                     "Board 1 (\"Boss fight\") holds 2 stats that run the code of @music (bound with #bind), 1 of them "
+                     "an object; replacing it would change them all." + keep});
     // A third object that shares the code, as ZZT stores it: bound to the highest earlier stat
     // with that code, the twin (stat 2), which is itself bound to the guard.
     fixture = rich;
@@ -1827,6 +2003,55 @@ TEST(WorldInto, TheObjectIsNamedByItsFirstLine) {
         const World after = readWorld(readFile(directory + "/game.zzt"));
         EXPECT_EQ(after.boards[2].stats.back().code, c.code) << c.name;
         writeBytes("named/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    }
+}
+
+// ZZT's board reader fills the 1500 tiles and drops what is left of the last run's count, so a
+// world whose last run counts past the board's end opens in ZZT, and velmora-world reads it so.
+// The cave, board 2, is the player at (1, 1) and 1499 empty tiles: runs of 1, 5 * 255 and 224,
+// the last raised to 255, which reaches tile 1 + 1275 + 255 = 1531.
+TEST(WorldInto, ALastRunPastTheBoardsEndIsReadAsZztReadsIt) {
+    const std::string directory = freshDirectory("long-run");
+    writeBytes("long-run/song.txt", std::vector<std::uint8_t>(SONG_TEXT.begin(), SONG_TEXT.end()));
+    FixtureWorld fixture = richWorld();
+    fixture.boards[2].tileSurplus = 31;
+    const std::string original = worldBytes(fixture);
+    writeBytes("long-run/game.zzt", std::vector<std::uint8_t>(original.begin(), original.end()));
+    const World before = readWorld(original);
+    ASSERT_EQ(runTriples(before.boards[2]).back(), (std::array<int, 3>{255, 0, 0}));
+
+    const RunResult list = runCommand(WORLD_PROGRAM, {"--boards", "game.zzt"}, "", "", directory);
+    EXPECT_EQ(list.status, 0) << list.out;
+    EXPECT_EQ(list.out, expectedBoardList(before, {false, false, false, false}));
+
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        int x, y;
+        std::vector<std::array<int, 3>> lastRuns;  // the board's runs from the one before the last
+        int tiles;                                 // the runs' counts added up
+    };
+    const Case cases[] = {
+        // (2, 1) is tile 1, in the first run of 255: the last run stays as it was read.
+        {"a tile before it", {"--at", "2,1"}, 2, 1, {{255, 0, 0}, {255, 0, 0}}, 1531},
+        // The corner farthest from the player, (60, 25), is tile 1499, in the last run, which
+        // starts at tile 1276: it becomes 223 empty tiles and the object, up to the board's end.
+        {"a tile in it", {}, 60, 25, {{223, 0, 0}, {1, 36, 0x0F}}, 1500},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> arguments = {"song.txt", "--into", "game.zzt", "--board", "2", "-o", "out.zzt"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const RunResult run = runCommand(WORLD_PROGRAM, arguments, "", "", directory);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.out;
+        const World after = readWorld(readFile(directory + "/out.zzt"));
+        expectOtherBytesKept(before, after, 2);
+        expectObjectAdded(before.boards[2], after.boards[2], c.x, c.y, SONG_CODE);
+        const auto runs = runTriples(after.boards[2]);
+        ASSERT_GE(runs.size(), 2u) << c.name;
+        EXPECT_EQ((std::vector<std::array<int, 3>>(runs.end() - 2, runs.end())), c.lastRuns) << c.name;
+        int tiles = 0;
+        for (const auto &run : runs) tiles += run[0];
+        EXPECT_EQ(tiles, c.tiles) << c.name;
     }
 }
 
