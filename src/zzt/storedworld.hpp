@@ -77,7 +77,7 @@ enum class WorldProblem {
     BoardPastEnd,    // a board's length prefix, or the bytes it counts, run past the file's end
     Tiles,           // the runs do not reach 1500 tiles within the board's length
     InfoPastBoard,   // the board info or the stat count field runs past the board's length
-    StatCount,       // a stat count field outside 0..150, or the board ends before it
+    StatCount,       // a stat count field outside 0..150
     StatPastBoard,   // a stat's record or code runs past the board's length
     Binding,         // a stat's code length binds it to a stat that does not come before it
 };
