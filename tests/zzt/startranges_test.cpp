@@ -183,7 +183,9 @@ TEST(StartRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
 // 4 + 6 + 2 = 12. With a third line 3 game ticks later, the two gaps have at most two short
 // game ticks between them (both in the first turn's 6, 5, 5, 6, or the first and the one
 // after a 5, 5 within the next few ticks), never three: together 4 + 6 - 2 = 8 to 5 + 5 = 10
-// ticks, and the pass 0 + 10 + 2 = 12 to 4 + 12 + 2 = 18 ticks.
+// ticks, and the pass 0 + 10 + 2 = 12 to 4 + 12 + 2 = 18 ticks. Without the e the pass ends
+// where the e was queued, on the turn that finds the end of the code, the d long done: 10 to
+// 12 ticks after the c, and the pass 0 + 10 = 10 to 4 + 12 = 16 ticks.
 //
 // Twelve idles put the d 36 game ticks after the c, which is 72 ticks less one for each short
 // game tick among them; the gap is 1 less. Beyond the first game tick a short one falls on the
@@ -203,6 +205,7 @@ TEST(StartRanges, GapsAtSpeedThreeFollowTheClock) {
     const Case cases[] = {
         {"#play c\n/i\n#play d\n", {1, 1}, {3, 5}, {6, 12}},
         {"#play c\n/i\n#play d\n/i\n#play e\n", {2, 2}, {8, 10}, {12, 18}},
+        {"#play c\n/i\n#play d\n/i\n", {1, 1}, {3, 5}, {10, 16}},
         {"#play c\n/i/i/i/i/i/i/i/i/i/i/i/i\n#play d\n", {1, 1}, {69, 70}, {72, 77}},
     };
     for (const Case &c : cases) {
