@@ -183,7 +183,20 @@ TEST(StartRanges, AtSpeedThreeTheRangesAreThoseOfEveryPhaseAndStartValue) {
 // 4 + 6 + 2 = 12. With a third line 3 game ticks later, the two gaps have at most two short
 // game ticks between them (both in the first turn's 6, 5, 5, 6, or the first and the one
 // after a 5, 5 within the next few ticks), never three: together 4 + 6 - 2 = 8 to 5 + 5 = 10
-// ticks, and the pass 0 + 10 + 2 = 12 to 4 + 12 + 2 = 18 ticks.
+// ticks, and the pass 0 + 10 + 2 = 12 to 4 + 12 + 2 = 18 ticks. Without the e the pass ends
+// where the e was queued, on the turn that finds the end of the code, the d long done: 10 to
+// 12 ticks after the c, and the pass 0 + 10 = 10 to 4 + 12 = 16 ticks.
+//
+// Twelve idles put the d 36 game ticks after the c, which is 72 ticks less one for each short
+// game tick among them; the gap is 1 less. Beyond the first game tick a short one falls on the
+// second of two 5s in a row, and those come 67 or 69 ticks apart: after a 6 the clock's
+// remainder falls by 8901 / 596591 with each 5 and 6 until it is below that, and then 5, 5, 6
+// lifts it by 284944 / 596591, 32.01 times as much. So any 72 ticks hold a short game tick; two
+// can fall within 70 (67 apart, or the first game tick and one more), three cannot (after a
+// short first game tick the first two 5s end on tick 3 at the soonest, the next on tick 70).
+// Gaps of 69 to 70 ticks, and the pass 0 + 70 + 2 = 72 to 4 + 71 + 2 = 77 ticks. The idle
+// turns between find the queue dry: a phase that queues the c a tick later than the phase
+// below it can leave every later turn where it was, and the gap a tick shorter.
 TEST(StartRanges, GapsAtSpeedThreeFollowTheClock) {
     struct Case {
         const char *text;
@@ -192,6 +205,8 @@ TEST(StartRanges, GapsAtSpeedThreeFollowTheClock) {
     const Case cases[] = {
         {"#play c\n/i\n#play d\n", {1, 1}, {3, 5}, {6, 12}},
         {"#play c\n/i\n#play d\n/i\n#play e\n", {2, 2}, {8, 10}, {12, 18}},
+        {"#play c\n/i\n#play d\n/i\n", {1, 1}, {3, 5}, {10, 16}},
+        {"#play c\n/i/i/i/i/i/i/i/i/i/i/i/i\n#play d\n", {1, 1}, {69, 70}, {72, 77}},
     };
     for (const Case &c : cases) {
         const zzt::Ranges ranges = zzt::startRanges(code(c.text), 3);
