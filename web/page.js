@@ -65,7 +65,7 @@ function showRun(console_, run) {
     console_.append(span);
   } else if (run.status !== 0) {
     const span = document.createElement('span');
-    span.className = 'status';
+    span.className = 'exit';
     span.textContent = '(exit status ' + run.status + ')\n';
     console_.append(span);
   }

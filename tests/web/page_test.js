@@ -165,7 +165,7 @@ function pictureSha256(page, selector) {
 function consoleOf(page, selector) {
   return page.$eval(selector, element => {
     const join = kind => Array.from(element.querySelectorAll('.' + kind), span => span.textContent).join('');
-    return { command: join('command'), stdout: join('stdout'), stderr: join('stderr'), status: join('status') };
+    return { command: join('command'), stdout: join('stdout'), stderr: join('stderr'), status: join('exit') };
   });
 }
 
@@ -174,6 +174,34 @@ function assertConsole(shown, command, native) {
   assert.equal(shown.stdout, native.stdout.toString('utf8'));
   assert.equal(shown.stderr, native.stderr.toString('utf8'));
   assert.equal(shown.status, native.status === 0 ? '' : '(exit status ' + native.status + ')\n');
+}
+
+// Every line the program printed in a console can be read where it stands: nothing covers it,
+// and it is not cut at the console's right edge. Each line box of the output inside the
+// console's visible height is sampled at its start, middle and end, a quarter, half and three
+// quarters down; the output itself must be what the browser finds at every point.
+async function assertReadable(page, selector) {
+  const hidden = await page.$eval(selector, element => {
+    const shown = element.getBoundingClientRect();
+    const found = [];
+    for (const span of element.querySelectorAll('.stdout, .stderr')) {
+      for (const box of span.getClientRects()) {
+        // A line's end (its newline) has a box of no width.
+        if (box.width < 2 || box.top < shown.top || box.bottom > shown.bottom) continue;
+        for (const x of [box.left + 1, (box.left + box.right) / 2, box.right - 1]) {
+          for (const y of [0.25, 0.5, 0.75].map(part => box.top + part * box.height)) {
+            const there = document.elementFromPoint(x, y);
+            if (there !== span) {
+              const what = there === null ? 'nothing' : there.tagName + (there.className ? '.' + there.className : '');
+              found.push(JSON.stringify(span.textContent.slice(0, 40)) + ' at ' + Math.round(x) + ',' + Math.round(y) + ': ' + what);
+            }
+          }
+        }
+      }
+    }
+    return found;
+  });
+  assert.deepEqual(hidden, [], 'part of the output in ' + selector + ' cannot be seen');
 }
 
 async function setConversion(page, first, second, rows) {
@@ -374,6 +402,9 @@ test('errors: the program\'s own message, and the results of the last run that w
   await pressPlay(page);
   await dropFile(page, '#world-drop', 'TOWN.ZZT', fs.readFileSync(path.join(folder, 'TOWN.ZZT')));
   const before = await page.$eval('main', element => element.innerHTML);
+  // The refusals are seen on a phone's screen, 390 by 844 pixels.
+  const screen = { width: 390, height: 844 };
+  await page.setViewportSize(screen);
 
   // Each refusal: the command line the page runs, and the page's action that runs it.
   const notModule = Buffer.from('This is a text file, not a tracker module.\n');
@@ -398,6 +429,10 @@ test('errors: the program\'s own message, and the results of the last run that w
     assert.notEqual(refused.status, 0, program + ' ' + args.join(' ') + ' worked');
     assertConsole(await consoleOf(page, '#failure-console'), program + ' ' + args.join(' '), refused);
     assert.equal(await page.isVisible('#failure'), true);
+    await assertReadable(page, '#failure-console');
+    // The panel leaves the page above it in sight: it takes at most a fifth of the screen.
+    const panel = await page.$eval('#failure', element => element.getBoundingClientRect().height);
+    assert.ok(panel <= screen.height / 5, 'the failure panel is ' + panel + ' pixels high');
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
   }
   page.checkClean();
