@@ -313,8 +313,11 @@ function main() {
     event.preventDefault();
     if (!busy) play();
   });
-  $('world-button').addEventListener('click', () => busy || makeWorld(WORLD_FILE));
-  $('board-button').addEventListener('click', () => busy || makeWorld(BOARD_FILE));
+  // Enter in the title makes the world, as its button (the form's first) does.
+  $('new-world-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) makeWorld(event.submitter === $('board-button') ? BOARD_FILE : WORLD_FILE);
+  });
   updateButtons();
 }
 

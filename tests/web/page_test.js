@@ -143,13 +143,16 @@ const press = (page, selector, actions = 1) => act(page, () => page.click(select
 // Play makes two actions: the sound, then the roll and the table of every speed.
 const pressPlay = page => press(page, '#play-button', 2);
 
-async function pressForDownload(page, selector) {
+// The file that an action started by start hands out.
+async function downloadFrom(page, start) {
   let download;
   await act(page, async () => {
-    [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+    [download] = await Promise.all([page.waitForEvent('download'), start()]);
   });
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
+
+const pressForDownload = (page, selector) => downloadFrom(page, () => page.click(selector));
 
 // The SHA-256 of the picture an image on the page shows.
 function pictureSha256(page, selector) {
@@ -313,6 +316,27 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
     assert.ok(download.bytes.equals(fs.readFileSync(path.join(folder, output))), output + ' differs from velmora-world\'s');
     assertConsole(await consoleOf(page, '#world-console'), 'velmora-world ' + args.join(' '), native);
   }
+
+  // Sixty characters typed as the title, then Enter in the field: the field keeps the first 50
+  // (all that a ZZT board name holds), and Enter makes SONG.ZZT as its button does, with the page
+  // left as it was.
+  await page.setChecked('#loop', false);
+  await page.setChecked('#compact', false);
+  await page.fill('#title', '');
+  await page.focus('#title');
+  await page.keyboard.type('In the Caves of the Forgotten Composer, by lamplight at dusk');
+  const title = 'In the Caves of the Forgotten Composer, by lamplig';
+  assert.equal(await page.inputValue('#title'), title);
+  const address = page.url();
+  const entered = await downloadFrom(page, () => page.keyboard.press('Enter'));
+  const titled = ['song.txt', '-o', 'SONG.ZZT', '--title', title];
+  const native = runNative(folder, 'velmora-world', titled);
+  assert.equal(native.status, 0);
+  assert.equal(entered.name, 'SONG.ZZT');
+  assert.ok(entered.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
+  assertConsole(await consoleOf(page, '#world-console'), 'velmora-world song.txt -o SONG.ZZT --title \'' + title + '\'', native);
+  assert.equal(page.url(), address);
+  assert.equal(await page.textContent('#code'), code.toString('utf8'));
 
   // A world of the user's own (one velmora-world made, with two boards): its boards listed,
   // then the music added to board 1 as an object named tune, repeating.
