@@ -91,6 +91,9 @@ function updateButtons() {
 // progress shown and the buttons held; the first run that fails is shown in the failure panel
 // and ends the action. Gives the runs when all succeeded, null otherwise.
 async function action(steps) {
+  // Holding the buttons takes the focus from the one pressed: it gets it back when the action
+  // ends, unless the user has put the focus elsewhere meanwhile.
+  const pressed = document.activeElement;
   busy = true;
   updateButtons();
   const started = performance.now();
@@ -120,6 +123,8 @@ async function action(steps) {
     busy = false;
     status.dataset.finished = ++finishedActions;
     updateButtons();
+    const focused = document.activeElement;
+    if (pressed !== null && pressed !== document.body && (focused === null || focused === document.body)) pressed.focus();
   }
 }
 

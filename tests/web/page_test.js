@@ -138,10 +138,21 @@ async function dropFile(page, selector, name, bytes) {
   await act(page, () => page.dispatchEvent(selector, 'drop', { dataTransfer: transfer }));
 }
 
-const press = (page, selector, actions = 1) => act(page, () => page.click(selector), actions);
+// A press of a button with the mouse, or with a key once the button has the focus: when the
+// step has run, the focus is on the button again, so that a keyboard user goes on from there.
+async function press(page, selector, actions = 1, key = null) {
+  if (key === null) {
+    await act(page, () => page.click(selector), actions);
+  } else {
+    await page.focus(selector);
+    await act(page, () => page.keyboard.press(key), actions);
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.id), selector.slice(1), 'the focus left ' + selector);
+}
 
-// Play makes two actions: the sound, then the roll and the table of every speed.
-const pressPlay = page => press(page, '#play-button', 2);
+// Play makes two actions: the sound, then the roll and the table of every speed. It is pressed
+// with the space bar.
+const pressPlay = page => press(page, '#play-button', 2, ' ');
 
 // The file that an action started by start hands out.
 async function downloadFrom(page, start) {
@@ -286,9 +297,9 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
   await assertSurvey(page, folder);
   assert.equal(await page.inputValue('#title'), 'demo');
 
-  // The two channels, each row twice as long.
+  // The two channels, each row twice as long; Convert pressed with Enter.
   await setConversion(page, '1', '2', '--slow');
-  await press(page, '#convert-button');
+  await press(page, '#convert-button', 1, 'Enter');
   const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
   const converted = runNative(folder, 'velmora', convertArgs);
   assert.equal(converted.status, 0);
