@@ -64,13 +64,16 @@ function wavSamples(wav) {
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-// A static file server of the page's folder on a free port of localhost.
-async function servePage() {
+// A static file server of a folder (the page's, unless given) on a free port of localhost: its
+// address, the names asked of it in order, and stop(), which ends it and every connection to it.
+async function servePage(folder = PAGE_DIR) {
+  const served = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(PAGE_DIR, name === '/' ? 'index.html' : name);
+    served.push(name);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
     fs.readFile(file, (failure, data) => {
-      if (failure || !file.startsWith(PAGE_DIR + path.sep)) {
+      if (failure || !file.startsWith(folder + path.sep)) {
         response.writeHead(404);
         response.end();
         return;
@@ -80,23 +83,30 @@ async function servePage() {
     });
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  test.after(() => server.close());
-  return 'http://127.0.0.1:' + server.address().port + '/';
+  let running = true;
+  const stop = () => {
+    if (!running) return;
+    running = false;
+    server.close();
+    server.closeAllConnections();
+  };
+  test.after(stop);
+  return { base: 'http://127.0.0.1:' + server.address().port + '/', served, stop };
 }
 
-// Opens the page in a fresh Chromium profile. Every request that is not for the test's server
-// is recorded (and cannot reach anything: host names resolve to nothing), as are errors of the
-// page's scripts: the test ends by checking that there were none.
-async function openPage() {
-  const base = await servePage();
-  const context = await chromium.launchPersistentContext(temporaryFolder(), {
+// A fresh Chromium profile for the page at base. Every request that is not for base is recorded
+// (and cannot reach anything: host names resolve to nothing), as are errors of the page's
+// scripts: the test ends by checking that there were none. options are Playwright's, for the
+// context.
+async function launch(base, options = {}) {
+  const context = await chromium.launchPersistentContext(temporaryFolder(), Object.assign({
     executablePath: process.env.VELMORA_CHROMIUM,
     headless: true,
     acceptDownloads: true,
     viewport: { width: 1100, height: 900 },
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-  });
+  }, options));
   test.after(() => context.close());
   const elsewhere = [];
   const faults = [];
@@ -110,11 +120,19 @@ async function openPage() {
   page.on('console', message => {
     if (message.type() === 'error') faults.push(message.text());
   });
-  await page.goto(base);
   page.checkClean = () => {
     assert.deepEqual(elsewhere, [], 'the page asked for something that is not in its folder');
     assert.deepEqual(faults, [], 'the page\'s scripts failed');
   };
+  return page;
+}
+
+// Opens the page, served from folder, in a fresh profile; page.site is the server.
+async function openPage(folder = PAGE_DIR, options = {}) {
+  const site = await servePage(folder);
+  const page = await launch(site.base, options);
+  await page.goto(site.base);
+  page.site = site;
   return page;
 }
 
@@ -469,6 +487,39 @@ test('errors: the program\'s own message, and the results of the last run that w
     const panel = await page.$eval('#failure', element => element.getBoundingClientRect().height);
     assert.ok(panel <= screen.height / 5, 'the failure panel is ' + panel + ' pixels high');
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
+  }
+  page.checkClean();
+});
+
+test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
+  const page = await openPage();
+  await dropFile(page, '#module-drop', 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
+
+  // The names a screen reader gives: each field's label; for the bar, what it says is running
+  // (here the survey of the drop, its bar hidden again since).
+  const named = [
+    ['textbox', 'First channel', '#channel-1'],
+    ['textbox', 'Second channel', '#channel-2'],
+    ['textbox', 'Board title', '#title'],
+    ['progressbar', 'Running velmora-survey song.mod --roll channels.png', '#status progress'],
+  ];
+  for (const [role, name, selector] of named) {
+    const found = page.getByRole(role, { name, exact: true, includeHidden: true });
+    assert.equal(await found.count(), 1, 'no ' + role + ' is named "' + name + '"');
+    assert.ok(await found.evaluate((element, selector) => element === document.querySelector(selector), selector),
+              'the ' + role + ' named "' + name + '" is not ' + selector);
+  }
+
+  // Trackers save a module as NAME.mod, or as mod.NAME on the Amiga; the oldest (Ultimate
+  // Soundtracker) as NAME.stk. A file chooser offers a file when the input's accept list is
+  // empty or one of its extensions ends the file's name, in any case; a MIME type in the list is
+  // matched through the extension too, which mod.NAME does not have.
+  const accept = await page.getAttribute('#module-file', 'accept');
+  const extensions = (accept || '').split(',').map(entry => entry.trim().toLowerCase()).filter(entry => entry !== '');
+  const offered = name => extensions.length === 0 ||
+    extensions.some(extension => extension.startsWith('.') && name.toLowerCase().endsWith(extension));
+  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK']) {
+    assert.ok(offered(name), 'the module chooser does not offer ' + name);
   }
   page.checkClean();
 });
