@@ -16,14 +16,18 @@ const $ = id => document.getElementById(id);
 
 // --- Running the programs ------------------------------------------------------------------
 
-const worker = new Worker('worker.js');
+let worker = null;
 const pending = new Map();
 let nextRequest = 1;
-worker.onmessage = event => {
-  const answer = event.data;
-  pending.get(answer.id)(answer);
-  pending.delete(answer.id);
-};
+
+function startWorker() {
+  worker = new Worker('worker.js');
+  worker.onmessage = event => {
+    const answer = event.data;
+    pending.get(answer.id)(answer);
+    pending.delete(answer.id);
+  };
+}
 
 // A run: { program, args, status, crash, printed, files }.
 function runProgram(program, args, files) {
@@ -36,10 +40,12 @@ function runProgram(program, args, files) {
 
 const succeeded = run => run.status === 0;
 
+// A word as a shell takes it: quoted when it has a character the shell would read.
+const shellWord = word => (/^[\w.,+:\/=-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'");
+
 // The command line as a shell would take it, for the page to show above the output.
 function commandLine(run) {
-  const quoted = word => (/^[\w.,+:\/=-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'");
-  return '$ ' + [run.program].concat(run.args).map(quoted).join(' ');
+  return '$ ' + [run.program].concat(run.args).map(shellWord).join(' ');
 }
 
 const decoder = new TextDecoder();
@@ -272,16 +278,26 @@ async function addToWorld() {
 
 // --- Wiring ----------------------------------------------------------------------------------
 
+// Opened from the disk, the page can run nothing: it says how to serve its folder, named as the
+// system names it (/home/me/page for file:///home/me/page/index.html, C:/page for
+// file:///C:/page/index.html), and takes no file.
+function askToServe() {
+  const folder = decodeURIComponent(location.pathname.replace(/\/[^\/]*$/, '')).replace(/^\/([A-Za-z]:)/, '$1');
+  $('serve-command').textContent = 'python3 -m http.server --directory ' + shellWord(folder) + ' 8000';
+  $('serve-notice').hidden = false;
+  $('module-file').disabled = true;
+  $('world-file').disabled = true;
+}
+
 function main() {
-  if (location.protocol === 'file:') {
-    $('failure-console').textContent =
-      'This page runs its programs in a Web Worker, which browsers do not start from a file opened\n' +
-      'on disk. Serve the folder instead, for instance with: python3 -m http.server\n';
-    $('failure').hidden = false;
-  }
   // A file dropped beside a drop zone would make the browser leave the page to show it.
   window.addEventListener('dragover', event => event.preventDefault());
   window.addEventListener('drop', event => event.preventDefault());
+  if (location.protocol === 'file:') {
+    askToServe();
+    return;
+  }
+  startWorker();
   const drop = $('module-drop');
   drop.addEventListener('dragover', event => {
     event.preventDefault();

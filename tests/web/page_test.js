@@ -16,6 +16,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
+const url = require('node:url');
 const { chromium } = require('playwright-core');
 
 const PAGE_DIR = process.env.VELMORA_PAGE_DIR;
@@ -521,5 +522,20 @@ test('controls: the fields and the progress bar have clear names, and the choose
   for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK']) {
     assert.ok(offered(name), 'the module chooser does not offer ' + name);
   }
+  page.checkClean();
+});
+
+test('file URL: opened from the disk, the page says to serve its folder and gives the command', { timeout: 600000 }, async () => {
+  const base = url.pathToFileURL(PAGE_DIR).href + '/';
+  const page = await launch(base);
+  await page.goto(base + 'index.html');
+  // The folder as a shell takes it: as it is when it has no character the shell reads.
+  const folder = /^[\w.,+:\/=-]+$/.test(PAGE_DIR) ? PAGE_DIR : "'" + PAGE_DIR.replace(/'/g, "'\\''") + "'";
+  for (const shown of ['python3 -m http.server --directory ' + folder + ' 8000', 'http://localhost:8000/']) {
+    await page.getByText(shown, { exact: true }).waitFor({ state: 'visible', timeout: 10000 });
+  }
+  // Nothing can run here: neither chooser takes a file.
+  assert.equal(await page.isDisabled('#module-file'), true);
+  assert.equal(await page.isDisabled('#world-file'), true);
   page.checkClean();
 });
