@@ -16,10 +16,15 @@ const $ = id => document.getElementById(id);
 
 // --- Running the programs ------------------------------------------------------------------
 
+// The programs, in the order of the steps that first run them.
+const PROGRAMS = ['velmora-survey', 'velmora', 'velmora-preview', 'velmora-world'];
+
 let worker = null;
 const pending = new Map();
 let nextRequest = 1;
 
+// The worker loads and compiles every program as soon as the page is idle, so that no step
+// waits for its program (browsers without requestIdleCallback wait half a second instead).
 function startWorker() {
   worker = new Worker('worker.js');
   worker.onmessage = event => {
@@ -27,6 +32,8 @@ function startWorker() {
     pending.get(answer.id)(answer);
     pending.delete(answer.id);
   };
+  const whenIdle = window.requestIdleCallback || (then => setTimeout(then, 500));
+  whenIdle(() => worker.postMessage({ prepare: PROGRAMS }));
 }
 
 // A run: { program, args, status, crash, printed, files }.

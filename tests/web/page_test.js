@@ -539,3 +539,33 @@ test('file URL: opened from the disk, the page says to serve its folder and give
   assert.equal(await page.isDisabled('#world-file'), true);
   page.checkClean();
 });
+
+test('idle: while the page waits for a module it loads every program, and the first runs need the server no more', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  // No service worker, so that only the page's own loading is seen.
+  const page = await openPage(PAGE_DIR, { serviceWorkers: 'block' });
+  const programs = ['velmora-survey', 'velmora', 'velmora-preview', 'velmora-world'];
+  const wanted = programs.flatMap(program => ['/' + program + '.js', '/' + program + '.wasm']);
+  const waitingSince = Date.now();
+  while (!wanted.every(name => page.site.served.includes(name))) {
+    assert.ok(Date.now() - waitingSince < 30000, 'the idle page asked for ' + page.site.served.join(' ') + ' only');
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  page.site.stop();
+
+  // Every step runs with the server gone, each program for the first time.
+  const started = Date.now();
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  console.log('# the survey of the demo module, its program loaded while the page was idle: ' + ((Date.now() - started) / 1000).toFixed(2) + ' s');
+  await assertSurvey(page, folder);
+  await press(page, '#convert-button');
+  const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+  await assertPlay(page, folder, '4', false);
+  const made = await pressForDownload(page, '#world-button');
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'demo']).status, 0);
+  assert.ok(made.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
+  page.checkClean();
+});
