@@ -305,6 +305,15 @@ function main() {
     return;
   }
   startWorker();
+  // The manifest, which lets the page be installed as an app, is linked only here: opened from
+  // the disk, the page could not load it (browsers refuse it to a file URL).
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  // From this visit on the page also works with no network (see service-worker.js); a browser
+  // that keeps nothing for it still has the page as it is.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(() => {});
   const drop = $('module-drop');
   drop.addEventListener('dragover', event => {
     event.preventDefault();

@@ -4,8 +4,9 @@
 // WebAssembly, so what it shows and hands out must be the same bytes.
 //
 // Environment: VELMORA_PAGE_DIR (the page's folder), VELMORA_NATIVE_DIR (the native programs and
-// modgen), VELMORA_CHROMIUM (the browser), VELMORA_SOURCE_DIR (the repository), NODE_PATH (where
-// playwright-core is installed).
+// modgen), VELMORA_CHROMIUM (the browser), VELMORA_SOURCE_DIR (the repository), VELMORA_CMAKE
+// (cmake, which writes the page's service worker), NODE_PATH (where playwright-core is
+// installed).
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -25,9 +26,14 @@ const SOURCE_DIR = process.env.VELMORA_SOURCE_DIR;
 
 // --- The native programs ---------------------------------------------------------------------
 
-function temporaryFolder() {
+// A new empty folder, removed when the test ends, after what before says to do (such as closing
+// the browser that writes into it).
+function temporaryFolder(before = () => {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-page-'));
-  test.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  test.after(async () => {
+    await before();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
   return folder;
 }
 
@@ -63,18 +69,22 @@ function wavSamples(wav) {
 
 // --- The page in the browser -----------------------------------------------------------------
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
 // A static file server of a folder (the page's, unless given) on a free port of localhost: its
-// address, the names asked of it in order, and stop(), which ends it and every connection to it.
+// address, the names asked of it in order, the names it no longer hands out (none until some are
+// added), and stop(), which ends it and every connection to it.
 async function servePage(folder = PAGE_DIR) {
   const served = [];
+  const withheld = new Set();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     served.push(name);
     const file = path.join(folder, name === '/' ? 'index.html' : name);
+    const refused = withheld.has(name);
     fs.readFile(file, (failure, data) => {
-      if (failure || !file.startsWith(folder + path.sep)) {
+      if (failure || !file.startsWith(folder + path.sep) || refused) {
         response.writeHead(404);
         response.end();
         return;
@@ -92,7 +102,7 @@ async function servePage(folder = PAGE_DIR) {
     server.closeAllConnections();
   };
   test.after(stop);
-  return { base: 'http://127.0.0.1:' + server.address().port + '/', served, stop };
+  return { base: 'http://127.0.0.1:' + server.address().port + '/', served, withheld, stop };
 }
 
 // A fresh Chromium profile for the page at base. Every request that is not for base is recorded
@@ -100,7 +110,9 @@ async function servePage(folder = PAGE_DIR) {
 // scripts: the test ends by checking that there were none. options are Playwright's, for the
 // context.
 async function launch(base, options = {}) {
-  const context = await chromium.launchPersistentContext(temporaryFolder(), Object.assign({
+  let context = null;
+  const profile = temporaryFolder(() => context && context.close());
+  context = await chromium.launchPersistentContext(profile, Object.assign({
     executablePath: process.env.VELMORA_CHROMIUM,
     headless: true,
     acceptDownloads: true,
@@ -108,7 +120,6 @@ async function launch(base, options = {}) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   }, options));
-  test.after(() => context.close());
   const elsewhere = [];
   const faults = [];
   context.on('request', request => {
@@ -540,7 +551,7 @@ test('file URL: opened from the disk, the page says to serve its folder and give
   page.checkClean();
 });
 
-test('idle: while the page waits for a module it loads every program, and the first runs need the server no more', { timeout: 600000 }, async () => {
+test('idle: while the page waits for a module it loads every program, and the first runs need nothing more from the server', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
@@ -553,9 +564,9 @@ test('idle: while the page waits for a module it loads every program, and the fi
     assert.ok(Date.now() - waitingSince < 30000, 'the idle page asked for ' + page.site.served.join(' ') + ' only');
     await new Promise(resolve => setTimeout(resolve, 100));
   }
-  page.site.stop();
+  for (const name of wanted) page.site.withheld.add(name);
 
-  // Every step runs with the server gone, each program for the first time.
+  // Every step runs with the programs no longer served, each program for the first time.
   const started = Date.now();
   await dropFile(page, '#module-drop', 'demo.mod', demo);
   console.log('# the survey of the demo module, its program loaded while the page was idle: ' + ((Date.now() - started) / 1000).toFixed(2) + ' s');
@@ -564,6 +575,61 @@ test('idle: while the page waits for a module it loads every program, and the fi
   const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
   assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
   await assertPlay(page, folder, '4', false);
+  const made = await pressForDownload(page, '#world-button');
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'demo']).status, 0);
+  assert.ok(made.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
+  page.checkClean();
+});
+
+test('offline: after one visit the page loads and works with no network, it can be installed, and a new version replaces the kept one', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  // The page as published: a copy of its folder, which the test publishes again below.
+  const site = temporaryFolder();
+  fs.cpSync(PAGE_DIR, site, { recursive: true });
+  const page = await openPage(site);
+
+  // The first visit: the page's service worker keeps the page and takes it over.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { polling: 100 });
+
+  // Chromium finds all that installing the page as an app needs: a manifest with a name, a
+  // start address, a display of its own and an icon it can show, and the service worker.
+  const chromium = await page.context().newCDPSession(page);
+  assert.deepEqual((await chromium.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+
+  // A new version is published: another heading, and the service worker the build writes for it.
+  const index = path.join(site, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<h1>velmora</h1>', '<h1>velmora, again</h1>'));
+  const rebuilt = spawnSync(process.env.VELMORA_CMAKE, ['-DPAGE_DIR=' + site, '-DTEMPLATE=' + path.join(SOURCE_DIR, 'web', 'service-worker.js.in'),
+                                                        '-P', path.join(SOURCE_DIR, 'web', 'service_worker.cmake')]);
+  assert.equal(rebuilt.status, 0, String(rebuilt.stderr));
+  // The next visit shows it; its service worker takes over, keeps it and drops what was kept.
+  await page.goto(page.site.base);
+  assert.equal(await page.textContent('h1'), 'velmora, again');
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const coming = registration.installing || registration.waiting;
+    if (coming !== null && coming.state !== 'activated') {
+      await new Promise(resolve => coming.addEventListener('statechange', () => coming.state === 'activated' && resolve()));
+    }
+  });
+  assert.equal((await page.evaluate(() => caches.keys())).length, 1, 'the version before is still kept');
+
+  // No network at all: the server gone, the browser offline. The page reloads as it was kept
+  // (the new version) and works: a module surveyed and converted, its sound made and played,
+  // SONG.ZZT made.
+  page.site.stop();
+  await page.context().setOffline(true);
+  await page.reload();
+  assert.equal(await page.textContent('h1'), 'velmora, again');
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await assertSurvey(page, folder);
+  await press(page, '#convert-button');
+  const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+  await assertPlay(page, folder, '4', true);
   const made = await pressForDownload(page, '#world-button');
   assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'demo']).status, 0);
   assert.ok(made.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
