@@ -369,7 +369,14 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
   const title = 'In the Caves of the Forgotten Composer, by lamplig';
   assert.equal(await page.inputValue('#title'), title);
   const address = page.url();
+  const left = [];
+  const leaving = request => {
+    if (request.isNavigationRequest() && request.url().startsWith(page.site.base)) left.push(request.url());
+  };
+  page.on('request', leaving);
   const entered = await downloadFrom(page, () => page.keyboard.press('Enter'));
+  page.off('request', leaving);
+  assert.deepEqual(left, [], 'Enter in the title sent the page elsewhere');
   const titled = ['song.txt', '-o', 'SONG.ZZT', '--title', title];
   const native = runNative(folder, 'velmora-world', titled);
   assert.equal(native.status, 0);
@@ -595,8 +602,8 @@ test('offline: after one visit the page loads and works with no network, it can 
 
   // Chromium finds all that installing the page as an app needs: a manifest with a name, a
   // start address, a display of its own and an icon it can show, and the service worker.
-  const chromium = await page.context().newCDPSession(page);
-  assert.deepEqual((await chromium.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  const devtools = await page.context().newCDPSession(page);
+  assert.deepEqual((await devtools.send('Page.getInstallabilityErrors')).installabilityErrors, []);
 
   // A new version is published: another heading, and the service worker the build writes for it.
   const index = path.join(site, 'index.html');
