@@ -462,7 +462,7 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   page.checkClean();
 });
 
-test('errors: the program\'s own message, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
+test('errors: the program\'s own message, whole and in sight on a phone\'s screen, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
