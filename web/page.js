@@ -16,14 +16,25 @@ const $ = id => document.getElementById(id);
 
 // --- Running the programs ------------------------------------------------------------------
 
-const worker = new Worker('worker.js');
+// The programs, in the order of the steps that first run them.
+const PROGRAMS = ['velmora-survey', 'velmora', 'velmora-preview', 'velmora-world'];
+
+let worker = null;
 const pending = new Map();
 let nextRequest = 1;
-worker.onmessage = event => {
-  const answer = event.data;
-  pending.get(answer.id)(answer);
-  pending.delete(answer.id);
-};
+
+// The worker loads and compiles every program as soon as the page is idle, so that no step
+// waits for its program (browsers without requestIdleCallback wait half a second instead).
+function startWorker() {
+  worker = new Worker('worker.js');
+  worker.onmessage = event => {
+    const answer = event.data;
+    pending.get(answer.id)(answer);
+    pending.delete(answer.id);
+  };
+  const whenIdle = window.requestIdleCallback || (then => setTimeout(then, 500));
+  whenIdle(() => worker.postMessage({ prepare: PROGRAMS }));
+}
 
 // A run: { program, args, status, crash, printed, files }.
 function runProgram(program, args, files) {
@@ -36,10 +47,12 @@ function runProgram(program, args, files) {
 
 const succeeded = run => run.status === 0;
 
+// A word as a shell takes it: quoted when it has a character the shell would read.
+const shellWord = word => (/^[\w.,+:\/=-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'");
+
 // The command line as a shell would take it, for the page to show above the output.
 function commandLine(run) {
-  const quoted = word => (/^[\w.,+:\/=-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'");
-  return '$ ' + [run.program].concat(run.args).map(quoted).join(' ');
+  return '$ ' + [run.program].concat(run.args).map(shellWord).join(' ');
 }
 
 const decoder = new TextDecoder();
@@ -65,7 +78,7 @@ function showRun(console_, run) {
     console_.append(span);
   } else if (run.status !== 0) {
     const span = document.createElement('span');
-    span.className = 'status';
+    span.className = 'exit';
     span.textContent = '(exit status ' + run.status + ')\n';
     console_.append(span);
   }
@@ -91,6 +104,9 @@ function updateButtons() {
 // progress shown and the buttons held; the first run that fails is shown in the failure panel
 // and ends the action. Gives the runs when all succeeded, null otherwise.
 async function action(steps) {
+  // Holding the buttons takes the focus from the one pressed: it gets it back when the action
+  // ends, unless the user has put the focus elsewhere meanwhile.
+  const pressed = document.activeElement;
   busy = true;
   updateButtons();
   const started = performance.now();
@@ -120,6 +136,8 @@ async function action(steps) {
     busy = false;
     status.dataset.finished = ++finishedActions;
     updateButtons();
+    const focused = document.activeElement;
+    if (pressed !== null && pressed !== document.body && (focused === null || focused === document.body)) pressed.focus();
   }
 }
 
@@ -267,16 +285,35 @@ async function addToWorld() {
 
 // --- Wiring ----------------------------------------------------------------------------------
 
+// Opened from the disk, the page can run nothing: it says how to serve its folder, named as the
+// system names it (/home/me/page for file:///home/me/page/index.html, C:/page for
+// file:///C:/page/index.html), and takes no file.
+function askToServe() {
+  const folder = decodeURIComponent(location.pathname.replace(/\/[^\/]*$/, '')).replace(/^\/([A-Za-z]:)/, '$1');
+  $('serve-command').textContent = 'python3 -m http.server --directory ' + shellWord(folder) + ' 8000';
+  $('serve-notice').hidden = false;
+  $('module-file').disabled = true;
+  $('world-file').disabled = true;
+}
+
 function main() {
-  if (location.protocol === 'file:') {
-    $('failure-console').textContent =
-      'This page runs its programs in a Web Worker, which browsers do not start from a file opened\n' +
-      'on disk. Serve the folder instead, for instance with: python3 -m http.server\n';
-    $('failure').hidden = false;
-  }
   // A file dropped beside a drop zone would make the browser leave the page to show it.
   window.addEventListener('dragover', event => event.preventDefault());
   window.addEventListener('drop', event => event.preventDefault());
+  if (location.protocol === 'file:') {
+    askToServe();
+    return;
+  }
+  startWorker();
+  // The manifest, which lets the page be installed as an app, is linked only here: opened from
+  // the disk, the page could not load it (browsers refuse it to a file URL).
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = 'manifest.webmanifest';
+  document.head.append(manifest);
+  // From this visit on the page also works with no network (see service-worker.js); a browser
+  // that keeps nothing for it still has the page as it is.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('service-worker.js').catch(() => {});
   const drop = $('module-drop');
   drop.addEventListener('dragover', event => {
     event.preventDefault();
@@ -313,8 +350,11 @@ function main() {
     event.preventDefault();
     if (!busy) play();
   });
-  $('world-button').addEventListener('click', () => busy || makeWorld(WORLD_FILE));
-  $('board-button').addEventListener('click', () => busy || makeWorld(BOARD_FILE));
+  // Enter in the title makes the world, as its button (the form's first) does.
+  $('new-world-form').addEventListener('submit', event => {
+    event.preventDefault();
+    if (!busy) makeWorld(event.submitter === $('board-button') ? BOARD_FILE : WORLD_FILE);
+  });
   updateButtons();
 }
 

@@ -1,5 +1,8 @@
 // Runs the programs for the page, away from its thread, so that a long run never stops the tab.
 //
+// The page first asks for its programs to be made ready, { prepare: ['velmora-survey', ...] }:
+// each is loaded and compiled in turn, ahead of its first run, and nothing is answered.
+//
 // A request names a program, its command line and the files to put into its working folder:
 //   { id, program: 'velmora', args: ['song.mod', '-o', 'song.txt'], files: { 'song.mod': bytes } }
 // Each request runs in a fresh instance of the program's WebAssembly module: main is called once
@@ -113,10 +116,27 @@ async function run(request) {
   self.postMessage(answer, transfers);
 }
 
-// One run at a time, in the order the page asks.
+// A program that cannot be loaded now is left to its first run, which loads it again and says
+// why it could not.
+async function prepare(programs) {
+  for (const program of programs) {
+    try {
+      await compiledModule(program);
+      factoryOf(program);
+    } catch {
+      // Left to the first run, as said above.
+    }
+  }
+}
+
+// One run at a time, in the order the page asks; the preparation goes on beside the runs.
 let queue = Promise.resolve();
 self.onmessage = event => {
   const request = event.data;
+  if (request.prepare) {
+    prepare(request.prepare);
+    return;
+  }
   queue = queue.then(() => run(request)).catch(failure => {
     self.postMessage({ id: request.id, status: null, crash: describe(failure), printed: [], files: {} });
   });

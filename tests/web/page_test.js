@@ -4,8 +4,9 @@
 // WebAssembly, so what it shows and hands out must be the same bytes.
 //
 // Environment: VELMORA_PAGE_DIR (the page's folder), VELMORA_NATIVE_DIR (the native programs and
-// modgen), VELMORA_CHROMIUM (the browser), VELMORA_SOURCE_DIR (the repository), NODE_PATH (where
-// playwright-core is installed).
+// modgen), VELMORA_CHROMIUM (the browser), VELMORA_SOURCE_DIR (the repository), VELMORA_CMAKE
+// (cmake, which writes the page's service worker), NODE_PATH (where playwright-core is
+// installed).
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -16,6 +17,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const test = require('node:test');
+const url = require('node:url');
 const { chromium } = require('playwright-core');
 
 const PAGE_DIR = process.env.VELMORA_PAGE_DIR;
@@ -24,9 +26,14 @@ const SOURCE_DIR = process.env.VELMORA_SOURCE_DIR;
 
 // --- The native programs ---------------------------------------------------------------------
 
-function temporaryFolder() {
+// A new empty folder, removed when the test ends, after what before says to do (such as closing
+// the browser that writes into it).
+function temporaryFolder(before = () => {}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-page-'));
-  test.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  test.after(async () => {
+    await before();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
   return folder;
 }
 
@@ -62,15 +69,22 @@ function wavSamples(wav) {
 
 // --- The page in the browser -----------------------------------------------------------------
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html; charset=utf-8', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
-// A static file server of the page's folder on a free port of localhost.
-async function servePage() {
+// A static file server of a folder (the page's, unless given) on a free port of localhost: its
+// address, the names asked of it in order, the names it no longer hands out (none until some are
+// added), and stop(), which ends it and every connection to it.
+async function servePage(folder = PAGE_DIR) {
+  const served = [];
+  const withheld = new Set();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(PAGE_DIR, name === '/' ? 'index.html' : name);
+    served.push(name);
+    const file = path.join(folder, name === '/' ? 'index.html' : name);
+    const refused = withheld.has(name);
     fs.readFile(file, (failure, data) => {
-      if (failure || !file.startsWith(PAGE_DIR + path.sep)) {
+      if (failure || !file.startsWith(folder + path.sep) || refused) {
         response.writeHead(404);
         response.end();
         return;
@@ -80,24 +94,32 @@ async function servePage() {
     });
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  test.after(() => server.close());
-  return 'http://127.0.0.1:' + server.address().port + '/';
+  let running = true;
+  const stop = () => {
+    if (!running) return;
+    running = false;
+    server.close();
+    server.closeAllConnections();
+  };
+  test.after(stop);
+  return { base: 'http://127.0.0.1:' + server.address().port + '/', served, withheld, stop };
 }
 
-// Opens the page in a fresh Chromium profile. Every request that is not for the test's server
-// is recorded (and cannot reach anything: host names resolve to nothing), as are errors of the
-// page's scripts: the test ends by checking that there were none.
-async function openPage() {
-  const base = await servePage();
-  const context = await chromium.launchPersistentContext(temporaryFolder(), {
+// A fresh Chromium profile for the page at base. Every request that is not for base is recorded
+// (and cannot reach anything: host names resolve to nothing), as are errors of the page's
+// scripts: the test ends by checking that there were none. options are Playwright's, for the
+// context.
+async function launch(base, options = {}) {
+  let context = null;
+  const profile = temporaryFolder(() => context && context.close());
+  context = await chromium.launchPersistentContext(profile, Object.assign({
     executablePath: process.env.VELMORA_CHROMIUM,
     headless: true,
     acceptDownloads: true,
     viewport: { width: 1100, height: 900 },
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
-  });
-  test.after(() => context.close());
+  }, options));
   const elsewhere = [];
   const faults = [];
   context.on('request', request => {
@@ -110,11 +132,19 @@ async function openPage() {
   page.on('console', message => {
     if (message.type() === 'error') faults.push(message.text());
   });
-  await page.goto(base);
   page.checkClean = () => {
     assert.deepEqual(elsewhere, [], 'the page asked for something that is not in its folder');
     assert.deepEqual(faults, [], 'the page\'s scripts failed');
   };
+  return page;
+}
+
+// Opens the page, served from folder, in a fresh profile; page.site is the server.
+async function openPage(folder = PAGE_DIR, options = {}) {
+  const site = await servePage(folder);
+  const page = await launch(site.base, options);
+  await page.goto(site.base);
+  page.site = site;
   return page;
 }
 
@@ -138,18 +168,32 @@ async function dropFile(page, selector, name, bytes) {
   await act(page, () => page.dispatchEvent(selector, 'drop', { dataTransfer: transfer }));
 }
 
-const press = (page, selector, actions = 1) => act(page, () => page.click(selector), actions);
+// A press of a button with the mouse, or with a key once the button has the focus: when the
+// step has run, the focus is on the button again, so that a keyboard user goes on from there.
+async function press(page, selector, actions = 1, key = null) {
+  if (key === null) {
+    await act(page, () => page.click(selector), actions);
+  } else {
+    await page.focus(selector);
+    await act(page, () => page.keyboard.press(key), actions);
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.id), selector.slice(1), 'the focus left ' + selector);
+}
 
-// Play makes two actions: the sound, then the roll and the table of every speed.
-const pressPlay = page => press(page, '#play-button', 2);
+// Play makes two actions: the sound, then the roll and the table of every speed. It is pressed
+// with the space bar.
+const pressPlay = page => press(page, '#play-button', 2, ' ');
 
-async function pressForDownload(page, selector) {
+// The file that an action started by start hands out.
+async function downloadFrom(page, start) {
   let download;
   await act(page, async () => {
-    [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+    [download] = await Promise.all([page.waitForEvent('download'), start()]);
   });
   return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
 }
+
+const pressForDownload = (page, selector) => downloadFrom(page, () => page.click(selector));
 
 // The SHA-256 of the picture an image on the page shows.
 function pictureSha256(page, selector) {
@@ -165,7 +209,7 @@ function pictureSha256(page, selector) {
 function consoleOf(page, selector) {
   return page.$eval(selector, element => {
     const join = kind => Array.from(element.querySelectorAll('.' + kind), span => span.textContent).join('');
-    return { command: join('command'), stdout: join('stdout'), stderr: join('stderr'), status: join('status') };
+    return { command: join('command'), stdout: join('stdout'), stderr: join('stderr'), status: join('exit') };
   });
 }
 
@@ -174,6 +218,34 @@ function assertConsole(shown, command, native) {
   assert.equal(shown.stdout, native.stdout.toString('utf8'));
   assert.equal(shown.stderr, native.stderr.toString('utf8'));
   assert.equal(shown.status, native.status === 0 ? '' : '(exit status ' + native.status + ')\n');
+}
+
+// Every line the program printed in a console can be read where it stands: nothing covers it,
+// and it is not cut at the console's right edge. Each line box of the output inside the
+// console's visible height is sampled at its start, middle and end, a quarter, half and three
+// quarters down; the output itself must be what the browser finds at every point.
+async function assertReadable(page, selector) {
+  const hidden = await page.$eval(selector, element => {
+    const shown = element.getBoundingClientRect();
+    const found = [];
+    for (const span of element.querySelectorAll('.stdout, .stderr')) {
+      for (const box of span.getClientRects()) {
+        // A line's end (its newline) has a box of no width.
+        if (box.width < 2 || box.top < shown.top || box.bottom > shown.bottom) continue;
+        for (const x of [box.left + 1, (box.left + box.right) / 2, box.right - 1]) {
+          for (const y of [0.25, 0.5, 0.75].map(part => box.top + part * box.height)) {
+            const there = document.elementFromPoint(x, y);
+            if (there !== span) {
+              const what = there === null ? 'nothing' : there.tagName + (there.className ? '.' + there.className : '');
+              found.push(JSON.stringify(span.textContent.slice(0, 40)) + ' at ' + Math.round(x) + ',' + Math.round(y) + ': ' + what);
+            }
+          }
+        }
+      }
+    }
+    return found;
+  });
+  assert.deepEqual(hidden, [], 'part of the output in ' + selector + ' cannot be seen');
 }
 
 async function setConversion(page, first, second, rows) {
@@ -255,9 +327,9 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
   await assertSurvey(page, folder);
   assert.equal(await page.inputValue('#title'), 'demo');
 
-  // The two channels, each row twice as long.
+  // The two channels, each row twice as long; Convert pressed with Enter.
   await setConversion(page, '1', '2', '--slow');
-  await press(page, '#convert-button');
+  await press(page, '#convert-button', 1, 'Enter');
   const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
   const converted = runNative(folder, 'velmora', convertArgs);
   assert.equal(converted.status, 0);
@@ -285,6 +357,34 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
     assert.ok(download.bytes.equals(fs.readFileSync(path.join(folder, output))), output + ' differs from velmora-world\'s');
     assertConsole(await consoleOf(page, '#world-console'), 'velmora-world ' + args.join(' '), native);
   }
+
+  // Sixty characters typed as the title, then Enter in the field: the field keeps the first 50
+  // (all that a ZZT board name holds), and Enter makes SONG.ZZT as its button does, with the page
+  // left as it was.
+  await page.setChecked('#loop', false);
+  await page.setChecked('#compact', false);
+  await page.fill('#title', '');
+  await page.focus('#title');
+  await page.keyboard.type('In the Caves of the Forgotten Composer, by lamplight at dusk');
+  const title = 'In the Caves of the Forgotten Composer, by lamplig';
+  assert.equal(await page.inputValue('#title'), title);
+  const address = page.url();
+  const left = [];
+  const leaving = request => {
+    if (request.isNavigationRequest() && request.url().startsWith(page.site.base)) left.push(request.url());
+  };
+  page.on('request', leaving);
+  const entered = await downloadFrom(page, () => page.keyboard.press('Enter'));
+  page.off('request', leaving);
+  assert.deepEqual(left, [], 'Enter in the title sent the page elsewhere');
+  const titled = ['song.txt', '-o', 'SONG.ZZT', '--title', title];
+  const native = runNative(folder, 'velmora-world', titled);
+  assert.equal(native.status, 0);
+  assert.equal(entered.name, 'SONG.ZZT');
+  assert.ok(entered.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
+  assertConsole(await consoleOf(page, '#world-console'), 'velmora-world song.txt -o SONG.ZZT --title \'' + title + '\'', native);
+  assert.equal(page.url(), address);
+  assert.equal(await page.textContent('#code'), code.toString('utf8'));
 
   // A world of the user's own (one velmora-world made, with two boards): its boards listed,
   // then the music added to board 1 as an object named tune, repeating.
@@ -362,7 +462,7 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   page.checkClean();
 });
 
-test('errors: the program\'s own message, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
+test('errors: the program\'s own message, whole and in sight on a phone\'s screen, and the results of the last run that worked stay', { timeout: 600000 }, async () => {
   const folder = temporaryFolder();
   const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
@@ -374,6 +474,9 @@ test('errors: the program\'s own message, and the results of the last run that w
   await pressPlay(page);
   await dropFile(page, '#world-drop', 'TOWN.ZZT', fs.readFileSync(path.join(folder, 'TOWN.ZZT')));
   const before = await page.$eval('main', element => element.innerHTML);
+  // The refusals are seen on a phone's screen, 390 by 844 pixels.
+  const screen = { width: 390, height: 844 };
+  await page.setViewportSize(screen);
 
   // Each refusal: the command line the page runs, and the page's action that runs it.
   const notModule = Buffer.from('This is a text file, not a tracker module.\n');
@@ -398,7 +501,144 @@ test('errors: the program\'s own message, and the results of the last run that w
     assert.notEqual(refused.status, 0, program + ' ' + args.join(' ') + ' worked');
     assertConsole(await consoleOf(page, '#failure-console'), program + ' ' + args.join(' '), refused);
     assert.equal(await page.isVisible('#failure'), true);
+    await assertReadable(page, '#failure-console');
+    // The panel leaves the page above it in sight: it takes at most a fifth of the screen.
+    const panel = await page.$eval('#failure', element => element.getBoundingClientRect().height);
+    assert.ok(panel <= screen.height / 5, 'the failure panel is ' + panel + ' pixels high');
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
   }
+  page.checkClean();
+});
+
+test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
+  const page = await openPage();
+  await dropFile(page, '#module-drop', 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
+
+  // The names a screen reader gives: each field's label; for the bar, what it says is running
+  // (here the survey of the drop, its bar hidden again since).
+  const named = [
+    ['textbox', 'First channel', '#channel-1'],
+    ['textbox', 'Second channel', '#channel-2'],
+    ['textbox', 'Board title', '#title'],
+    ['progressbar', 'Running velmora-survey song.mod --roll channels.png', '#status progress'],
+  ];
+  for (const [role, name, selector] of named) {
+    const found = page.getByRole(role, { name, exact: true, includeHidden: true });
+    assert.equal(await found.count(), 1, 'no ' + role + ' is named "' + name + '"');
+    assert.ok(await found.evaluate((element, selector) => element === document.querySelector(selector), selector),
+              'the ' + role + ' named "' + name + '" is not ' + selector);
+  }
+
+  // Trackers save a module as NAME.mod, or as mod.NAME on the Amiga; the oldest (Ultimate
+  // Soundtracker) as NAME.stk. A file chooser offers a file when the input's accept list is
+  // empty or one of its extensions ends the file's name, in any case; a MIME type in the list is
+  // matched through the extension too, which mod.NAME does not have.
+  const accept = await page.getAttribute('#module-file', 'accept');
+  const extensions = (accept || '').split(',').map(entry => entry.trim().toLowerCase()).filter(entry => entry !== '');
+  const offered = name => extensions.length === 0 ||
+    extensions.some(extension => extension.startsWith('.') && name.toLowerCase().endsWith(extension));
+  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK']) {
+    assert.ok(offered(name), 'the module chooser does not offer ' + name);
+  }
+  page.checkClean();
+});
+
+test('file URL: opened from the disk, the page says to serve its folder and gives the command', { timeout: 600000 }, async () => {
+  const base = url.pathToFileURL(PAGE_DIR).href + '/';
+  const page = await launch(base);
+  await page.goto(base + 'index.html');
+  // The folder as a shell takes it: as it is when it has no character the shell reads.
+  const folder = /^[\w.,+:\/=-]+$/.test(PAGE_DIR) ? PAGE_DIR : "'" + PAGE_DIR.replace(/'/g, "'\\''") + "'";
+  for (const shown of ['python3 -m http.server --directory ' + folder + ' 8000', 'http://localhost:8000/']) {
+    await page.getByText(shown, { exact: true }).waitFor({ state: 'visible', timeout: 10000 });
+  }
+  // Nothing can run here: neither chooser takes a file.
+  assert.equal(await page.isDisabled('#module-file'), true);
+  assert.equal(await page.isDisabled('#world-file'), true);
+  page.checkClean();
+});
+
+test('idle: while the page waits for a module it loads every program, and the first runs need nothing more from the server', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  // No service worker, so that only the page's own loading is seen.
+  const page = await openPage(PAGE_DIR, { serviceWorkers: 'block' });
+  const programs = ['velmora-survey', 'velmora', 'velmora-preview', 'velmora-world'];
+  const wanted = programs.flatMap(program => ['/' + program + '.js', '/' + program + '.wasm']);
+  const waitingSince = Date.now();
+  while (!wanted.every(name => page.site.served.includes(name))) {
+    assert.ok(Date.now() - waitingSince < 30000, 'the idle page asked for ' + page.site.served.join(' ') + ' only');
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  for (const name of wanted) page.site.withheld.add(name);
+
+  // Every step runs with the programs no longer served, each program for the first time.
+  const started = Date.now();
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  console.log('# the survey of the demo module, its program loaded while the page was idle: ' + ((Date.now() - started) / 1000).toFixed(2) + ' s');
+  await assertSurvey(page, folder);
+  await press(page, '#convert-button');
+  const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+  await assertPlay(page, folder, '4', false);
+  const made = await pressForDownload(page, '#world-button');
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'demo']).status, 0);
+  assert.ok(made.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
+  page.checkClean();
+});
+
+test('offline: after one visit the page loads and works with no network, it can be installed, and a new version replaces the kept one', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  // The page as published: a copy of its folder, which the test publishes again below.
+  const site = temporaryFolder();
+  fs.cpSync(PAGE_DIR, site, { recursive: true });
+  const page = await openPage(site);
+
+  // The first visit: the page's service worker keeps the page and takes it over.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { polling: 100 });
+
+  // Chromium finds all that installing the page as an app needs: a manifest with a name, a
+  // start address, a display of its own and an icon it can show, and the service worker.
+  const devtools = await page.context().newCDPSession(page);
+  assert.deepEqual((await devtools.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+
+  // A new version is published: another heading, and the service worker the build writes for it.
+  const index = path.join(site, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<h1>velmora</h1>', '<h1>velmora, again</h1>'));
+  const rebuilt = spawnSync(process.env.VELMORA_CMAKE, ['-DPAGE_DIR=' + site, '-DTEMPLATE=' + path.join(SOURCE_DIR, 'web', 'service-worker.js.in'),
+                                                        '-P', path.join(SOURCE_DIR, 'web', 'service_worker.cmake')]);
+  assert.equal(rebuilt.status, 0, String(rebuilt.stderr));
+  // The next visit shows it; its service worker takes over, keeps it and drops what was kept.
+  await page.goto(page.site.base);
+  assert.equal(await page.textContent('h1'), 'velmora, again');
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const coming = registration.installing || registration.waiting;
+    if (coming !== null && coming.state !== 'activated') {
+      await new Promise(resolve => coming.addEventListener('statechange', () => coming.state === 'activated' && resolve()));
+    }
+  });
+  assert.equal((await page.evaluate(() => caches.keys())).length, 1, 'the version before is still kept');
+
+  // No network at all: the server gone, the browser offline. The page reloads as it was kept
+  // (the new version) and works: a module surveyed and converted, its sound made and played,
+  // SONG.ZZT made.
+  page.site.stop();
+  await page.context().setOffline(true);
+  await page.reload();
+  assert.equal(await page.textContent('h1'), 'velmora, again');
+  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await assertSurvey(page, folder);
+  await press(page, '#convert-button');
+  const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+  await assertPlay(page, folder, '4', true);
+  const made = await pressForDownload(page, '#world-button');
+  assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'SONG.ZZT', '--title', 'demo']).status, 0);
+  assert.ok(made.bytes.equals(fs.readFileSync(path.join(folder, 'SONG.ZZT'))), 'SONG.ZZT differs from velmora-world\'s');
   page.checkClean();
 });
