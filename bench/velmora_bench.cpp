@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "compositions.hpp"
-#include "driver.hpp"
-#include "modfile.hpp"
-#include "playwriter.hpp"
+#include "cli/velmora/program.hpp"
+#include "lib/mod/modfile.hpp"
+#include "lib/convert/playwriter.hpp"
 
 namespace {
 

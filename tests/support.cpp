@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 
 #include <gtest/gtest.h>
 

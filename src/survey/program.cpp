@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "modfile.hpp"
-#include "outputfile.hpp"
+#include "lib/mod/modfile.hpp"
+#include "lib/base/outputfile.hpp"
 #include "picture/image.hpp"
 #include "survey/roll.hpp"
 #include "survey/survey.hpp"

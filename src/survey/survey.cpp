@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "convert.hpp"
-#include "driver.hpp"
-#include "playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "cli/velmora/program.hpp"
+#include "lib/convert/playwriter.hpp"
 #include "preview/summary.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/ooptext.hpp"

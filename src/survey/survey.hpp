@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 
 namespace survey {
 

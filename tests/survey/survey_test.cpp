@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 #include "pngreader.hpp"
 #include "support.hpp"
 #include "survey/roll.hpp"

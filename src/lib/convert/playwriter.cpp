@@ -1,4 +1,4 @@
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 
 #include <cstddef>
 #include <cstring>

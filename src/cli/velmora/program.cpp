@@ -1,4 +1,4 @@
-#include "driver.hpp"
+#include "cli/velmora/program.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert.hpp"
-#include "modfile.hpp"
-#include "playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "lib/mod/modfile.hpp"
+#include "lib/convert/playwriter.hpp"
 
 namespace {
 

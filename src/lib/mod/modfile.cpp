@@ -1,11 +1,11 @@
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
-#include "failure.hpp"
+#include "cli/common/ending.hpp"
 
 Mod currentMod;
 

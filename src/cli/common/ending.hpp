@@ -1,6 +1,6 @@
 // The one way a run ends in failure, shared by every program and by the readers below them.
-#ifndef VELMORA_FAILURE_HPP
-#define VELMORA_FAILURE_HPP
+#ifndef VELMORA_CLI_COMMON_ENDING_HPP
+#define VELMORA_CLI_COMMON_ENDING_HPP
 
 // Exit statuses of every program.
 constexpr int EXIT_DONE = 0;     // the job is complete, or the usage text was asked for

@@ -1,8 +1,8 @@
-#include "convert.hpp"
+#include "lib/convert/slotstream.hpp"
 
 #include <initializer_list>
 
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Turns timed events into ZZT-OOP #play lines.
-#ifndef VELMORA_PLAYWRITER_HPP
-#define VELMORA_PLAYWRITER_HPP
+#ifndef VELMORA_LIB_CONVERT_PLAYWRITER_HPP
+#define VELMORA_LIB_CONVERT_PLAYWRITER_HPP
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "types.hpp"
+#include "lib/convert/timing.hpp"
+#include "lib/mod/song.hpp"
 
 constexpr int MAX_LINE_LENGTH = 42;  // longest output line, line end not counted
 constexpr int UNITS_PER_IDLE = 8;    // time units one "/i" move waits: a quarter note, "q"

@@ -1,10 +1,11 @@
 // Turns the rows of one pattern into timed events for the play-code writer.
-#ifndef VELMORA_CONVERT_HPP
-#define VELMORA_CONVERT_HPP
+#ifndef VELMORA_LIB_CONVERT_SLOTSTREAM_HPP
+#define VELMORA_LIB_CONVERT_SLOTSTREAM_HPP
 
 #include <cstdint>
 
-#include "types.hpp"
+#include "lib/convert/timing.hpp"
+#include "lib/mod/song.hpp"
 
 constexpr int MAX_SLOTS = 256;  // 64 rows of 4 time units at the slowest speed
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 #include "support.hpp"
 
 namespace {

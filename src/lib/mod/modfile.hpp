@@ -1,13 +1,13 @@
 // The song record and the reader that fills it from a module file.
-#ifndef VELMORA_MODFILE_HPP
-#define VELMORA_MODFILE_HPP
+#ifndef VELMORA_LIB_MOD_MODFILE_HPP
+#define VELMORA_LIB_MOD_MODFILE_HPP
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "types.hpp"
+#include "lib/mod/song.hpp"
 
 constexpr int MAX_PATTERNS = 128;  // order entries, and pattern numbers 0 to 127
 constexpr int MAX_SAMPLES = 31;

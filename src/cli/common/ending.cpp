@@ -1,4 +1,4 @@
-#include "failure.hpp"
+#include "cli/common/ending.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "convert.hpp"
-#include "playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "lib/convert/playwriter.hpp"
 #include "support.hpp"
 
 namespace {

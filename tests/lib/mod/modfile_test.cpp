@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 #include "support.hpp"
 
 namespace {

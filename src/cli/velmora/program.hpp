@@ -1,11 +1,11 @@
 // The command line and the run sequence.
-#ifndef VELMORA_DRIVER_HPP
-#define VELMORA_DRIVER_HPP
+#ifndef VELMORA_CLI_VELMORA_PROGRAM_HPP
+#define VELMORA_CLI_VELMORA_PROGRAM_HPP
 
 #include <cstdint>
 
-#include "failure.hpp"
-#include "types.hpp"
+#include "cli/common/ending.hpp"
+#include "lib/convert/timing.hpp"
 
 // What the command line asks for.
 struct RunSettings {
