@@ -43,12 +43,12 @@ survey::SongSurvey surveyOf(const ModDescription &module) {
     static ModStream input;
     EXPECT_TRUE(openModStream(input, path.c_str()));
     Mod mod{};
-    ModText text;
-    readModInfo(input, mod, &text);
+    Song names;
+    EXPECT_FALSE(readModInfo(input, mod, &names));
     ModCells cells;
-    readModCells(input, mod, cells);
+    EXPECT_FALSE(readModCells(input, mod, cells));
     closeModStream(input);
-    return survey::surveySong(mod, text, cells);
+    return survey::surveySong(mod, names, cells);
 }
 
 TEST(Survey, EveryChannelOfAKnownModule) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/velmora/program.hpp"
+#include "cli/velmora/commandline.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "lib/convert/slotstream.hpp"
 #include "lib/convert/playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
 #include "support.hpp"
 
 namespace {
@@ -17,8 +17,7 @@ PlayText textOf(const std::vector<int> &codes) {
     NoteSpan span{};
     span.length = static_cast<std::uint16_t>(codes.size());
     for (std::size_t k = 0; k < codes.size(); ++k) span.slots[k] = static_cast<NoteCode>(codes[k]);
-    resetWriter();
-    const PlayText text = decodePlay(captureWrites([&] { convertPattern(&span); }));
+    const PlayText text = decodePlay(captureWrites([&](PlayWriter &writer) { convertPattern(&span, writer); }));
     EXPECT_TRUE(text.wellFormed);
     return text;
 }
@@ -140,9 +139,14 @@ TEST(RestMerging, RandomStreamsKeepTheirLengthWithinTheLineLimit) {
 
 namespace {
 
-// A pattern buffer from the first rows of each channel; every other row is a rest.
-PatternBuffer patternOf(const std::vector<int> &first, const std::vector<int> &second = {}) {
-    PatternBuffer buffer{};
+// The rows of a .mod pattern.
+constexpr int ROWS_PER_PATTERN = 64;
+
+// A pattern of two channels of 64 rows from the first rows of each; every other row is a rest.
+Pattern patternOf(const std::vector<int> &first, const std::vector<int> &second = {}) {
+    Pattern buffer;
+    buffer.rows = ROWS_PER_PATTERN;
+    buffer.notes.assign(2 * ROWS_PER_PATTERN, NOTE_REST);
     for (std::size_t row = 0; row < first.size(); ++row) buffer.notes[row] = static_cast<NoteCode>(first[row]);
     for (std::size_t row = 0; row < second.size(); ++row) {
         buffer.notes[ROWS_PER_PATTERN + row] = static_cast<NoteCode>(second[row]);
@@ -150,13 +154,12 @@ PatternBuffer patternOf(const std::vector<int> &first, const std::vector<int> &s
     return buffer;
 }
 
-Events writesOf(PatternBuffer &buffer, bool twoChannels, SpeedMode speed) {
-    resetWriter();
-    const PlayText text = decodePlay(captureWrites([&] {
+Events writesOf(Pattern &buffer, bool twoChannels, SpeedMode speed) {
+    const PlayText text = decodePlay(captureWrites([&](PlayWriter &writer) {
         if (twoChannels) {
-            convertPattern2(&buffer, speed);
+            convertPattern2(buffer.channel(0), buffer.channel(1), buffer.rows, speed, writer);
         } else {
-            convertPattern1(&buffer, speed);
+            convertPattern1(buffer.channel(0), buffer.rows, speed, writer);
         }
     }));
     EXPECT_TRUE(text.wellFormed);
@@ -203,13 +206,13 @@ TEST(SlotStreams, Examples) {
     };
     for (const Case &c : cases) {
         // The two-channel cases give the second channel at least one row.
-        PatternBuffer buffer = patternOf(c.first, c.second);
+        Pattern buffer = patternOf(c.first, c.second);
         EXPECT_EQ(writesOf(buffer, !c.second.empty(), c.speed), c.writes) << c.what;
     }
 }
 
 TEST(SlotStreams, HoldsAreReplacedInPlaceAndASecondConversionIsTheSame) {
-    PatternBuffer buffer = patternOf({25, -1, 0, 37}, {-1, 30, -1, -1});
+    Pattern buffer = patternOf({25, -1, 0, 37}, {-1, 30, -1, -1});
     const Events once = writesOf(buffer, true, SPEED_NORMAL);
     const NoteCode first[] = {25, 25, 0, 37}, second[] = {0, 30, 30, 30};
     for (int row = 0; row < 4; ++row) {
@@ -220,10 +223,10 @@ TEST(SlotStreams, HoldsAreReplacedInPlaceAndASecondConversionIsTheSame) {
 }
 
 TEST(SlotStreams, OneChannelLeavesTheBufferAsItIs) {
-    PatternBuffer buffer = patternOf({-1, 25, -1, 0, -1});
-    const PatternBuffer before = buffer;
+    Pattern buffer = patternOf({-1, 25, -1, 0, -1});
+    const Pattern before = buffer;
     writesOf(buffer, false, SPEED_SLOW);
-    EXPECT_TRUE(std::equal(before.notes, before.notes + ROWS_PER_PATTERN, buffer.notes));
+    EXPECT_TRUE(std::equal(before.notes.begin(), before.notes.begin() + ROWS_PER_PATTERN, buffer.notes.begin()));
 }
 
 TEST(SlotStreams, RandomPatternsLastTheirSpeedsLength) {
@@ -234,14 +237,14 @@ TEST(SlotStreams, RandomPatternsLastTheirSpeedsLength) {
         int units;  // per pattern
     };
     for (int round = 0; round < 300; ++round) {
-        PatternBuffer original{};
+        Pattern original = patternOf({});
         for (NoteCode &code : original.notes) {
             const int k = kind(random);
             code = static_cast<NoteCode>(k < 4 ? -1 : k < 7 ? 0 : pitch(random));
         }
         for (const Speed speed : {Speed{SPEED_SLOW, 256}, Speed{SPEED_NORMAL, 128}, Speed{SPEED_FAST, 64}}) {
             for (const bool twoChannels : {false, true}) {
-                PatternBuffer buffer = original;
+                Pattern buffer = original;
                 int sum = 0;
                 for (const PlayEvent &event : writesOf(buffer, twoChannels, speed.mode)) sum += event.duration;
                 EXPECT_EQ(sum, speed.units);
