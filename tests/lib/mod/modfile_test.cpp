@@ -194,6 +194,85 @@ TEST_F(Reader, SongLengthAbove128IsLimited) {
     EXPECT_EQ(mod.songLength, 128);
 }
 
+// Where a damaged module stops the reader, and what it says: the stages run in the program's
+// order, and the first failure ends the reading.
+struct Outcome {
+    std::string stage;    // "tag", "samples", "order", "patterns", or empty when all was read
+    std::string message;  // empty when all was read
+    bool operator==(const Outcome &other) const { return stage == other.stage && message == other.message; }
+};
+
+void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.stage << ": " << outcome.message; }
+
+Outcome readStages(const std::vector<std::uint8_t> &bytes, std::int8_t channel1, std::int8_t channel2, bool everyCell) {
+    const std::string path = writeBytes("damaged.mod", bytes);
+    ModStream input;
+    EXPECT_TRUE(openModStream(input, path.c_str()));
+    Mod mod{};
+    Song song;
+    ModCells cells;
+    if (Failure failure = readModTag(input, mod)) return {"tag", failure.message()};
+    if (Failure failure = readSampleHeaders(input, mod, everyCell ? &song : nullptr)) {
+        return {"samples", failure.message()};
+    }
+    if (Failure failure = readOrderTable(input, mod)) return {"order", failure.message()};
+    const Failure failure = everyCell ? readModCells(input, mod, cells)
+                                      : readModPatterns(input, mod, channel1, channel2, song);
+    if (failure) return {"patterns", failure.message()};
+    return {"", ""};
+}
+
+TEST(ReaderFailures, DamagedModulesGiveTheirMessage) {
+    const std::string END = "Unexpected end of file! File may not be a mod file.";
+    // simpleModule() is 1084 bytes of header (the tag "M.K." at 1080) and one pattern of 64
+    // rows of 4 cells of 4 bytes: 2108 bytes. Row r of channel c starts at 1084 + 16r + 4(c - 1),
+    // so channel 1's last cell takes bytes 2092 to 2095 and channel 4's 2104 to 2107.
+    const ModDescription module = simpleModule();
+    ModDescription untagged = simpleModule();
+    untagged.tag = "";  // 15 sample headers, patterns from byte 600: 600 + 1024 = 1624 bytes
+    untagged.samples.resize(15, {100, 64});
+    ModDescription outOfRange = simpleModule();
+    outOfRange.order = {128};  // pattern numbers end at 127
+    outOfRange.patternCount = 1;
+    ModDescription junkAfterSong = simpleModule();
+    junkAfterSong.order = {0, 200};  // the song has one position: the 200 is never played
+    ModDescription missingPattern = simpleModule();
+    missingPattern.songLength = 2;
+    missingPattern.order = {0, 1};
+    missingPattern.patternCount = 1;  // the order names pattern 1, which the file does not hold
+
+    constexpr std::size_t WHOLE = ~std::size_t(0);
+    struct Case {
+        const char *what;
+        const ModDescription &module;
+        std::size_t size;  // bytes of the built module kept, or WHOLE
+        std::int8_t channel1, channel2;
+        bool everyCell;  // every cell read, as the survey reads them, instead of the chosen ones
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"an empty file", module, 0, 1, -1, false, {"tag", END}},
+        {"the tag's last byte missing", module, 1083, 1, -1, false, {"tag", END}},
+        // The bytes at 1080 are read as a tag before the layout is known.
+        {"an untagged file that ends before byte 1084", untagged, 1083, 1, -1, false, {"tag", END}},
+        {"an untagged file read whole", untagged, WHOLE, 1, 4, false, {"", ""}},
+        {"an order entry of the song that names no pattern", outOfRange, WHOLE, 1, -1, false,
+         {"order", "Pattern number out of range! File may be damaged."}},
+        {"junk in the order table past the song's end", junkAfterSong, WHOLE, 1, -1, false, {"", ""}},
+        {"the last byte of a chosen cell missing", module, 2095, 1, -1, false, {"patterns", END}},
+        {"only cells of channels not chosen missing", module, 2096, 1, -1, false, {"", ""}},
+        {"... the same cut with channel 4 chosen too", module, 2096, 1, 4, false, {"patterns", END}},
+        {"... and with every cell read", module, 2096, 1, -1, true, {"patterns", END}},
+        {"every cell of the whole file", module, WHOLE, 1, -1, true, {"", ""}},
+        {"a pattern of the order table not stored", missingPattern, WHOLE, 1, -1, false, {"patterns", END}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> bytes = buildModule(c.module);
+        if (c.size != WHOLE) bytes.resize(c.size);
+        EXPECT_EQ(readStages(bytes, c.channel1, c.channel2, c.everyCell), c.outcome) << c.what;
+    }
+}
+
 // Allocations fail only while this is set: those of the song the reader fills.
 bool refuseAllocations = false;
 
