@@ -168,6 +168,13 @@ Events writesOf(Pattern &buffer, bool twoChannels, SpeedMode speed) {
 
 Events repeatedEvent(PlayEvent event, int times) { return Events(static_cast<std::size_t>(times), event); }
 
+template <typename T>
+std::vector<T> join(std::initializer_list<std::vector<T>> parts) {
+    std::vector<T> all;
+    for (const std::vector<T> &part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 TEST(SlotStreams, Examples) {
     struct Case {
         const char *what;
@@ -208,6 +215,45 @@ TEST(SlotStreams, Examples) {
         // The two-channel cases give the second channel at least one row.
         Pattern buffer = patternOf(c.first, c.second);
         EXPECT_EQ(writesOf(buffer, !c.second.empty(), c.speed), c.writes) << c.what;
+    }
+}
+
+TEST(SlotStreams, PatternsOfAnyRowCount) {
+    struct Case {
+        const char *what;
+        std::vector<int> first, second;  // the rows of each channel, as many as the pattern has; second empty: one channel
+        SpeedMode speed;
+        Events writes;
+    };
+    const Case cases[] = {
+        // Slots 10, 50, 30, then the second channel's row 3, past the last: a hold, so its
+        // row 2 (60) goes on. The pattern lasts 4 units, not 3.
+        {"three rows, two channels, fast", {10, 20, 30}, {40, 50, 60}, SPEED_FAST, {{10, 1}, {50, 1}, {30, 1}, {60, 1}}},
+        // The holds take the code before them first: the second channel is 40 on every row.
+        {"... its last rows held", {10, 20, 30}, {40, -1, -1}, SPEED_FAST, {{10, 1}, {40, 1}, {30, 1}, {40, 1}}},
+        {"one row, two channels, fast", {10}, {20}, SPEED_FAST, {{10, 1}, {20, 1}}},
+        {"four rows, two channels, fast: no row past the last", {10, 20, 30, 40}, {50, 55, 57, 59}, SPEED_FAST,
+         {{10, 1}, {55, 1}, {30, 1}, {59, 1}}},
+        {"three rows, two channels, normal", {10, -1, 0}, {20, 30, 0}, SPEED_NORMAL,
+         {{10, 1}, {20, 1}, {10, 1}, {30, 1}, {0, 1}, {0, 1}}},
+        {"one row, one channel, slow", {25}, {}, SPEED_SLOW, {{25, 4}}},
+        {"five rows, one channel, fast", {25, -1, -1, 0, 30}, {}, SPEED_FAST, {{25, 3}, {0, 1}, {30, 1}}},
+        // 256 rows of 4 units of silence are 1024 units: nine pieces of 108 make 972, and the
+        // 52 left are 48 and 4.
+        {"256 rows of rests, one channel, slow", std::vector<int>(256, 0), {}, SPEED_SLOW,
+         join({repeatedEvent({0, 108}, 9), {{0, 48}, {0, 4}}})},
+        // The last row of a pattern of 256 at normal speed: 510 units of rest before it (four
+        // of 108, then 72, 6), then the note of 2.
+        {"a note on row 255 of 256", join({std::vector<int>(255, 0), {25}}), {}, SPEED_NORMAL,
+         join({repeatedEvent({0, 108}, 4), {{0, 72}, {0, 6}, {25, 2}}})},
+    };
+    for (const Case &c : cases) {
+        Pattern pattern;
+        pattern.rows = static_cast<int>(c.first.size());
+        for (const std::vector<int> *channel : {&c.first, &c.second}) {
+            for (int code : *channel) pattern.notes.push_back(static_cast<NoteCode>(code));
+        }
+        EXPECT_EQ(writesOf(pattern, !c.second.empty(), c.speed), c.writes) << c.what;
     }
 }
 
