@@ -95,8 +95,8 @@ NoteCode quantisePeriod(std::uint16_t period);
 
 // Fills song with every pattern of the module, 64 rows each, holding channel1 (1 to channels)
 // and channel2 (another channel, or -1 for none) only, and with the song's positions. The
-// caller has checked both channels against mod.channels. Fails on a short read of a chosen cell
-// or a failed seek; song is then of no use.
+// caller has checked both channels against mod.channels. Fails on a short read of a chosen cell,
+// a failed seek or memory that runs out ("Out of memory."); song is then of no use.
 Failure readModPatterns(ModStream &input, const Mod &mod, std::int8_t channel1, std::int8_t channel2, Song &song);
 
 // A pattern cell as stored, 4 bytes: sample number high nibble | period bits 11-8, period bits
