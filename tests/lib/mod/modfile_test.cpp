@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -8,6 +12,7 @@
 #include <new>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/mod/modfile.hpp"
@@ -204,8 +209,7 @@ struct Outcome {
 
 void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.stage << ": " << outcome.message; }
 
-Outcome readStages(const std::vector<std::uint8_t> &bytes, std::int8_t channel1, std::int8_t channel2, bool everyCell) {
-    const std::string path = writeBytes("damaged.mod", bytes);
+Outcome readStages(const std::string &path, std::int8_t channel1, std::int8_t channel2, bool everyCell) {
     ModStream input;
     EXPECT_TRUE(openModStream(input, path.c_str()));
     Mod mod{};
@@ -269,9 +273,33 @@ TEST(ReaderFailures, DamagedModulesGiveTheirMessage) {
     for (const Case &c : cases) {
         std::vector<std::uint8_t> bytes = buildModule(c.module);
         if (c.size != WHOLE) bytes.resize(c.size);
-        EXPECT_EQ(readStages(bytes, c.channel1, c.channel2, c.everyCell), c.outcome) << c.what;
+        EXPECT_EQ(readStages(writeBytes("damaged.mod", bytes), c.channel1, c.channel2, c.everyCell), c.outcome)
+            << c.what;
     }
 }
+
+#ifndef _WIN32
+TEST(ReaderFailures, AModuleFromAPipeIsRefusedAtTheFirstSeek) {
+    // The tag lies at byte 1080, which a pipe cannot seek to: the reader refuses it instead of
+    // reading the first bytes as the tag.
+    const std::string path = tempPath("module.fifo");
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> bytes = buildModule(simpleModule());
+    // The writer's end opens once the reader's has; the whole module fits in the pipe's buffer.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    });
+    const Outcome outcome = readStages(path, 1, -1, false);
+    writer.join();
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome, (Outcome{"tag", "Could not seek in file."}));
+}
+#endif
 
 // Allocations fail only while this is set: those of the song the reader fills.
 bool refuseAllocations = false;
