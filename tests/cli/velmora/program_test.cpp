@@ -376,7 +376,7 @@ TEST(Conversion, TwoConversionsInOneProcessAreThoseOfTwoRuns) {
     EXPECT_EQ(secondInProcess.err, secondRun.err);
     EXPECT_EQ(secondCode, readFile(output));
     EXPECT_NE(firstRun.out.find("\n#cycle 4\n#play "), std::string::npos);
-    EXPECT_EQ(secondCode.rfind("#cycle 4\n#play ", 0), 0u);
+    EXPECT_EQ(readTextOutput(output).rfind("#cycle 4\n#play ", 0), 0u);
 }
 
 TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {
