@@ -31,17 +31,19 @@ const char *const USAGE_TEXT =
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
 
 // The picture appears whole or not at all.
-const char *writeRoll(const Settings &settings, const SongSurvey &song) {
+Failure writeRoll(const Settings &settings, const SongSurvey &song) {
     // Writing over the module would destroy the author's only copy of the song.
     std::error_code ignored;
-    if (std::filesystem::equivalent(settings.input, settings.roll, ignored)) return "Output file is the module file.";
+    if (std::filesystem::equivalent(settings.input, settings.roll, ignored)) {
+        return Failure("Output file is the module file.");
+    }
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(song));
-    if (png.empty()) return "Out of memory.";
+    if (png.empty()) return Failure("Out of memory.");
     OutputFile file;
-    if (!file.open(settings.roll)) return "Could not open file for output.";
+    if (!file.open(settings.roll)) return Failure("Could not open file for output.");
     file.write(png.data(), png.size());
-    if (!file.commit()) return "Could not write output.";
-    return nullptr;
+    if (!file.commit()) return Failure("Could not write output.");
+    return Failure();
 }
 
 // The module is read as velmora reads it, every channel at once: the same failures end the run
@@ -65,7 +67,7 @@ Failure runSurvey(const Settings &settings) {
     const SongSurvey song = surveySong(mod, names, cells);
     cells = ModCells{};
     if (settings.roll != nullptr) {
-        if (const char *failure = writeRoll(settings, song)) return Failure(failure);
+        if (Failure failure = writeRoll(settings, song)) return failure;
     }
     std::fputs(surveyTable(song).c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return Failure("Could not write output.");
