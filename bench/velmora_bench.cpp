@@ -1,5 +1,6 @@
 // In-process benchmarks of the module reader and of the conversion, on the modules of
-// tools/compositions.cpp. Every case runs on a valid module: error() would end the process.
+// tools/compositions.cpp. Every case runs on a valid module; a failure to read it ends the
+// benchmark with an exception.
 //
 // The reader prints its progress lines on standard output, so standard output goes to
 // /dev/null and the results are printed on standard error (--benchmark_out=FILE writes them
@@ -16,9 +17,9 @@
 #include <vector>
 
 #include "compositions.hpp"
-#include "driver.hpp"
-#include "modfile.hpp"
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "lib/mod/modfile.hpp"
 
 namespace {
 
@@ -58,66 +59,50 @@ const ModuleFiles &files() {
 // The stream is as large as its buffer; one for all cases, as the program has one.
 ModStream stream;
 
-// The writer's state as at program start, writing to output.
-void resetWriter(std::FILE *output) {
-    octave = 0;
-    lastDuration = 1;
-    lineLength = MAX_LINE_LENGTH;
-    pendingTime = 0;
-    playOutput = output;
-    playBytesWritten = 0;
-}
-
-// Everything a run leaves behind: the song record and the writer's state, as at program start.
-void resetRun() {
-    currentMod = Mod{};
-    resetWriter(stdout);
-}
-
 // The reading stage of the program: header, then the patterns of the chosen channels.
-void readModule(const std::string &path, std::int8_t channel1, std::int8_t channel2) {
+void readModule(const std::string &path, std::int8_t channel1, std::int8_t channel2, Song &song) {
     if (!openModStream(stream, path.c_str())) throw std::runtime_error("cannot open " + path);
-    readModInfo(stream, currentMod);
-    readModPatterns(stream, currentMod, channel1, channel2);
+    Mod mod{};
+    Failure failure = readModInfo(stream, mod);
+    if (!failure) failure = readModPatterns(stream, mod, channel1, channel2, song);
     closeModStream(stream);
+    if (failure) throw std::runtime_error(path + ": " + failure.message());
 }
 
 void readCase(benchmark::State &state, Module module, int channel1, int channel2) {
     const std::string &path = files().path(module);
     for (auto _ : state) {
-        resetRun();
-        readModule(path, static_cast<std::int8_t>(channel1), static_cast<std::int8_t>(channel2));
-        benchmark::DoNotOptimize(currentMod.patterns[0]->notes[0]);
-        freePatterns(currentMod);
+        Song song;
+        readModule(path, static_cast<std::int8_t>(channel1), static_cast<std::int8_t>(channel2), song);
+        benchmark::DoNotOptimize(song.patterns[0].notes[0]);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-// The conversion stage of the program, as the driver runs it, writing to /dev/null. The
-// patterns are read once; each iteration starts from copies of them as read, since a
-// two-channel conversion changes its buffers.
+// The conversion stage of the program, as velmora runs it, writing to /dev/null. The patterns
+// are read once; each iteration starts from a copy of the song as read, since a two-channel
+// conversion changes its patterns, and from a fresh writer, in the state of a run's start.
 void convertCase(benchmark::State &state, Module module, int channel1, int channel2, SpeedMode speed) {
-    resetRun();
-    readModule(files().path(module), static_cast<std::int8_t>(channel1), static_cast<std::int8_t>(channel2));
-    std::vector<PatternBuffer> asRead;
-    for (int pattern = 0; pattern < currentMod.patternCount; ++pattern) asRead.push_back(*currentMod.patterns[pattern]);
+    Song asRead;
+    readModule(files().path(module), static_cast<std::int8_t>(channel1), static_cast<std::int8_t>(channel2), asRead);
+    Song song = asRead;
     std::FILE *null = std::fopen("/dev/null", "w");
     if (null == nullptr) throw std::runtime_error("cannot open /dev/null");
 
+    std::uint32_t bytes = 0;
     for (auto _ : state) {
-        for (int pattern = 0; pattern < currentMod.patternCount; ++pattern) {
-            *currentMod.patterns[pattern] = asRead[static_cast<std::size_t>(pattern)];
+        for (std::size_t pattern = 0; pattern < song.patterns.size(); ++pattern) {
+            song.patterns[pattern].notes = asRead.patterns[pattern].notes;
         }
-        resetWriter(null);
-        writeSong(currentMod, channel2 >= 1, speed);
+        PlayWriter writer(null);
+        convertSong(song, speed, writer);
+        bytes = writer.bytesWritten();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * playBytesWritten);
-    state.counters["code_bytes"] = playBytesWritten;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    state.counters["code_bytes"] = bytes;
 
     std::fclose(null);
-    freePatterns(currentMod);
-    resetRun();
 }
 
 }  // namespace

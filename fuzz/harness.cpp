@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver.hpp"
+#include "cli/velmora/program.hpp"
 #include "fuzzinput.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -535,24 +535,21 @@ PlayText decodePlay(const std::string &text) {
     return decoded;
 }
 
-void resetWriter() {
-    octave = 0;
-    lastDuration = 1;
-    lineLength = MAX_LINE_LENGTH;
-    pendingTime = 0;
-    playBytesWritten = 0;
-}
-
-std::string captureWrites(const std::function<void()> &work) {
+std::string captureWrites(const std::function<void(PlayWriter &)> &work, WriterState *after) {
     // Not std::tmpfile(): Windows makes that file in the root of the current drive, where a
     // user may not write.
     const std::string path = tempPath("captured-writes");
     std::FILE *file = std::fopen(path.c_str(), "wb+");
     if (file == nullptr) throw std::runtime_error("cannot open " + path);
-    playOutput = file;
-    work();
-    flushPlayText();
-    playOutput = stdout;
+    {
+        PlayWriter writer(file);
+        work(writer);
+        writer.flush();
+        if (after != nullptr) {
+            *after = {writer.octave(), writer.lastDuration(), writer.lineLength(), writer.pendingTime(),
+                      writer.bytesWritten()};
+        }
+    }
     std::fflush(file);
     std::string text;
     std::rewind(file);

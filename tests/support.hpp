@@ -2,11 +2,13 @@
 #ifndef VELMORA_TESTS_SUPPORT_HPP
 #define VELMORA_TESTS_SUPPORT_HPP
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "lib/convert/playwriter.hpp"
 #include "modbuilder.hpp"
 
 // Ends a test on Windows as skipped, with the reason, for what only POSIX systems have (such as
@@ -116,9 +118,15 @@ struct PlayText {
 };
 PlayText decodePlay(const std::string &text);
 
-// Puts the writer in its state at program start, sends its text to a temporary file while
-// work runs and gives that text.
-void resetWriter();
-std::string captureWrites(const std::function<void()> &work);
+// The state a writer is left in, and the bytes it counted.
+struct WriterState {
+    int octave, lastDuration, lineLength, pendingTime;
+    std::uint32_t bytesWritten;
+};
+
+// Gives work a fresh writer, in the state of a run's start, whose sink is a temporary file, and
+// gives the text in the file once work has run and the writer has handed everything over; the
+// writer's state then goes to after when given.
+std::string captureWrites(const std::function<void(PlayWriter &)> &work, WriterState *after = nullptr);
 
 #endif

@@ -15,7 +15,7 @@
 #include <io.h>
 #endif
 
-#include "outputfile.hpp"
+#include "lib/base/outputfile.hpp"
 #include "picture/image.hpp"
 #include "preview/render.hpp"
 #include "preview/roll.hpp"

@@ -2,7 +2,7 @@
 #ifndef VELMORA_PREVIEW_PROGRAM_HPP
 #define VELMORA_PREVIEW_PROGRAM_HPP
 
-#include "failure.hpp"
+#include "cli/common/ending.hpp"
 #include "zzt/gameclock.hpp"
 
 namespace preview {

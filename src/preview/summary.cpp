@@ -1,7 +1,6 @@
 #include "preview/summary.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "zzt/gameclock.hpp"
 #include "zzt/playcode.hpp"
@@ -36,26 +35,6 @@ std::string padded(const std::string &text, std::size_t width, bool right = fals
 }
 
 }  // namespace
-
-std::string clockTime(std::uint64_t ticks) {
-    // Hundredths of a second, rounded: ticks * 65536 * 100 / 1193182, split so that it never
-    // overflows.
-    const std::uint64_t scale = zzt::TICK_CLOCKS * 100;
-    const std::uint64_t whole = ticks / zzt::PIT_CLOCK;
-    const std::uint64_t part = ticks % zzt::PIT_CLOCK;
-    const std::uint64_t hundredths = whole * scale + (part * scale + zzt::PIT_CLOCK / 2) / zzt::PIT_CLOCK;
-    using Count = unsigned long long;
-    const auto minutes = static_cast<Count>(hundredths / 6000);
-    const auto seconds = static_cast<Count>(hundredths / 100 % 60);
-    const auto rest = static_cast<Count>(hundredths % 100);
-    char text[64];
-    if (minutes < 60) {
-        std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", minutes, seconds, rest);
-    } else {
-        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%02llu", minutes / 60, minutes % 60, seconds, rest);
-    }
-    return text;
-}
 
 std::string gameTickLength(int speed) {
     // Every pattern of 5- and 6-hundredth steps of the DOS clock shows up well within the

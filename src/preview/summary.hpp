@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "zzt/gameclock.hpp"
 #include "zzt/gamepass.hpp"
 #include "zzt/startranges.hpp"
 
 namespace preview {
 
-// Ticks as minutes, seconds and hundredths, "m:ss.hh", rounded to the nearest hundredth.
-std::string clockTime(std::uint64_t ticks);
+// The preview shows times as the ZZT library writes them.
+using zzt::clockTime;
 
 // The timer ticks between game ticks at a speed, as the game clock gives them: "2" or, where
 // they vary, "1 or 2".

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "modfile.hpp"
-#include "outputfile.hpp"
+#include "lib/mod/modfile.hpp"
+#include "lib/base/outputfile.hpp"
 #include "picture/image.hpp"
 #include "survey/roll.hpp"
 #include "survey/survey.hpp"
@@ -29,50 +30,48 @@ const char *const USAGE_TEXT =
 
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
 
-// The module, open while it is read, and its cells. A failure while reading ends the process
-// from inside the reader, after the cleanup has released both.
-ModStream inputFile;
-ModCells moduleCells;
-
-void releaseRun() {
-    if (inputFile.file != nullptr) closeModStream(inputFile);
-    moduleCells = ModCells{};
-}
-
 // The picture appears whole or not at all.
-const char *writeRoll(const Settings &settings, const SongSurvey &song) {
+Failure writeRoll(const Settings &settings, const SongSurvey &song) {
     // Writing over the module would destroy the author's only copy of the song.
     std::error_code ignored;
-    if (std::filesystem::equivalent(settings.input, settings.roll, ignored)) return "Output file is the module file.";
+    if (std::filesystem::equivalent(settings.input, settings.roll, ignored)) {
+        return Failure("Output file is the module file.");
+    }
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(song));
-    if (png.empty()) return "Out of memory.";
+    if (png.empty()) return Failure("Out of memory.");
     OutputFile file;
-    if (!file.open(settings.roll)) return "Could not open file for output.";
+    if (!file.open(settings.roll)) return Failure("Could not open file for output.");
     file.write(png.data(), png.size());
-    if (!file.commit()) return "Could not write output.";
-    return nullptr;
+    if (!file.commit()) return Failure("Could not write output.");
+    return Failure();
 }
 
-// Everything the run holds on the heap is freed when it returns: null when the run is
-// complete, else the message of the failure.
-const char *runSurvey(const Settings &settings) {
-    // The module is read as velmora reads it, every channel at once: the same failures end the
-    // run with the same messages.
-    if (!openModStream(inputFile, settings.input)) return "Could not open file.";
-    Mod mod{};
-    ModText text;
-    readModInfo(inputFile, mod, &text);
-    readModCells(inputFile, mod, moduleCells);
-    closeModStream(inputFile);
+// The module is read as velmora reads it, every channel at once: the same failures end the run
+// with the same messages.
+Failure readModule(const char *path, Mod &mod, Song &names, ModCells &cells) {
+    // The stream holds a buffer of 32 KiB: on the heap, not on a small stack.
+    const std::unique_ptr<ModStream> input(new ModStream);
+    if (!openModStream(*input, path)) return Failure("Could not open file.");
+    if (Failure failure = readModInfo(*input, mod, &names)) return failure;
+    return readModCells(*input, mod, cells);
+}
 
-    const SongSurvey song = surveySong(mod, text, moduleCells);
-    moduleCells = ModCells{};
+// Everything the run holds on the heap is freed when it returns: nothing went wrong when the
+// run is complete.
+Failure runSurvey(const Settings &settings) {
+    Mod mod{};
+    Song names;
+    ModCells cells;
+    if (Failure failure = readModule(settings.input, mod, names, cells)) return failure;
+
+    const SongSurvey song = surveySong(mod, names, cells);
+    cells = ModCells{};
     if (settings.roll != nullptr) {
-        if (const char *failure = writeRoll(settings, song)) return failure;
+        if (Failure failure = writeRoll(settings, song)) return failure;
     }
     std::fputs(surveyTable(song).c_str(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return "Could not write output.";
-    return nullptr;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return Failure("Could not write output.");
+    return Failure();
 }
 
 }  // namespace
@@ -104,7 +103,6 @@ int surveyMain(int argc, char **argv) {
     // A reader that goes away must show up as a failed write instead of killing the run.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    setFailureCleanup(releaseRun);
     Settings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
@@ -112,7 +110,7 @@ int surveyMain(int argc, char **argv) {
         case CommandLine::Run: break;
     }
 
-    if (const char *failure = runSurvey(settings)) error(failure);
+    if (Failure failure = runSurvey(settings)) return reportFailure(failure.message().c_str());
     return EXIT_DONE;
 }
 

@@ -2,7 +2,7 @@
 #ifndef VELMORA_SURVEY_PROGRAM_HPP
 #define VELMORA_SURVEY_PROGRAM_HPP
 
-#include "failure.hpp"
+#include "cli/common/ending.hpp"
 
 namespace survey {
 

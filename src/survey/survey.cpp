@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "convert.hpp"
-#include "driver.hpp"
-#include "playwriter.hpp"
-#include "preview/summary.hpp"
+#include "lib/convert/playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "zzt/boardfile.hpp"
+#include "zzt/gameclock.hpp"
 #include "zzt/objectrun.hpp"
 #include "zzt/ooptext.hpp"
 #include "zzt/playcode.hpp"
@@ -14,9 +14,6 @@
 namespace survey {
 
 namespace {
-
-// ZZT keeps a board with all its objects and their code in this many bytes.
-constexpr std::uint32_t BOARD_CAPACITY = 20000;
 
 bool isPitch(NoteCode code) { return code > NOTE_REST; }
 
@@ -42,23 +39,23 @@ std::uint64_t playTicks(const std::string &text) {
 
 // The code `velmora -c channel` writes for the song, into code; its size as velmora counts it.
 std::uint32_t convertChannel(const Mod &mod, const ModCells &cells, int channel, std::string &code) {
-    std::vector<PatternBuffer> buffers(mod.patternCount);
-    Mod converted = mod;
+    Song song;
+    song.channels = mod.channels;
+    song.heldChannels = {channel};
+    song.positions.assign(mod.order, mod.order + mod.songLength);
+    song.patterns.resize(mod.patternCount);
     const auto channels = static_cast<std::size_t>(mod.channels);
     for (std::size_t pattern = 0; pattern < mod.patternCount; ++pattern) {
+        Pattern &rows = song.patterns[pattern];
+        rows.rows = ROWS_PER_PATTERN;
         for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
-            buffers[pattern].notes[row] =
-                cells.codes[(pattern * ROWS_PER_PATTERN + row) * channels + static_cast<std::size_t>(channel - 1)];
+            rows.notes.push_back(
+                cells.codes[(pattern * ROWS_PER_PATTERN + row) * channels + static_cast<std::size_t>(channel - 1)]);
         }
-        converted.patterns[pattern] = &buffers[pattern];
     }
-    resetPlayWriter();
-    playCapture = &code;
-    writeSong(converted, false, SPEED_NORMAL);
-    playCapture = nullptr;
-    const std::uint32_t bytes = playBytesWritten;
-    resetPlayWriter();
-    return bytes;
+    PlayWriter writer(code);
+    convertSong(song, SPEED_NORMAL, writer);
+    return writer.bytesWritten();
 }
 
 ChannelSurvey surveyChannel(const Mod &mod, const ModCells &cells, int channel) {
@@ -128,15 +125,13 @@ std::string noteName(int code) {
     return std::string(NOTE_CODES[(code - 1) % 12]) + std::to_string((code - 1) / 12 + 1);
 }
 
-SongSurvey surveySong(const Mod &mod, const ModText &text, const ModCells &cells) {
+SongSurvey surveySong(const Mod &mod, const Song &names, const ModCells &cells) {
     SongSurvey song;
-    song.title = shownText(text.title, sizeof text.title);
+    song.title = shownText(names.title.data(), names.title.size());
     song.channels = mod.channels;
     song.songLength = mod.songLength;
     song.patterns = mod.patternCount;
-    for (int sample = 0; sample <= MAX_SAMPLES; ++sample) {
-        song.sampleNames.push_back(shownText(text.sampleNames[sample], sizeof text.sampleNames[sample]));
-    }
+    for (const std::string &name : names.instrumentNames) song.sampleNames.push_back(shownText(name.data(), name.size()));
     for (int position = 0; position < mod.songLength; ++position) song.positionPatterns.push_back(mod.order[position]);
     for (int channel = 1; channel <= mod.channels; ++channel) song.channelSurveys.push_back(surveyChannel(mod, cells, channel));
     return song;
@@ -152,7 +147,7 @@ std::string surveyTable(const SongSurvey &song) {
     bool overBoard = false;
     for (const ChannelSurvey &channel : song.channelSurveys) {
         const int share = rows == 0 ? 0 : (200 * channel.notes + rows) / (2 * rows);  // rounded percent
-        const bool over = channel.codeBytes > BOARD_CAPACITY;
+        const bool over = channel.codeBytes > zzt::BOARD_LIMIT;
         overBoard = overBoard || over;
         std::string line = padded(std::to_string(channel.channel), 7, true);
         line += "  " + padded(std::to_string(channel.notes), 5, true);
@@ -162,7 +157,7 @@ std::string surveyTable(const SongSurvey &song) {
         line += "  " + padded(std::to_string(channel.tooHigh), 8, true);
         line += "  " + padded(std::to_string(channel.tooLow), 7, true);
         line += "  " + padded(std::to_string(channel.codeBytes) + (over ? "*" : " "), 10, true);
-        line += "  " + padded(preview::clockTime(channel.codeTicks), 9, true);
+        line += "  " + padded(zzt::clockTime(channel.codeTicks), 9, true);
         line += "  ";
         if (channel.samples.empty()) line += "-";
         const std::size_t shown = std::min(channel.samples.size(), SAMPLES_SHOWN);
@@ -175,7 +170,7 @@ std::string surveyTable(const SongSurvey &song) {
         if (channel.samples.size() > shown) line += ", and " + std::to_string(channel.samples.size() - shown) + " more";
         text += line + "\n";
     }
-    if (overBoard) text += "* more than the " + std::to_string(BOARD_CAPACITY) + " bytes a ZZT board holds\n";
+    if (overBoard) text += "* more than the " + std::to_string(zzt::BOARD_LIMIT) + " bytes a ZZT board holds\n";
     return text;
 }
 

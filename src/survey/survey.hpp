@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 
 namespace survey {
 
@@ -58,9 +58,9 @@ std::string noteName(int code);
 constexpr std::uint16_t TOO_LOW_ABOVE = 1763;  // (1712 + 1814) / 2
 constexpr std::uint16_t TOO_HIGH_FROM = 55;    // (57 + 54) / 2, rounded down
 
-// Surveys every channel. Converts each one as `velmora -c N` does, through velmora's own
-// converter and writer (which it leaves in their start state).
-SongSurvey surveySong(const Mod &mod, const ModText &text, const ModCells &cells);
+// Surveys every channel, names taken from the title and the instrument names of names. Converts
+// each channel as `velmora -c N` does, through velmora's own converter and writer.
+SongSurvey surveySong(const Mod &mod, const Song &names, const ModCells &cells);
 
 // The table the program prints.
 std::string surveyTable(const SongSurvey &song);

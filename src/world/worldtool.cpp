@@ -8,8 +8,8 @@
 #include <memory>
 #include <system_error>
 
-#include "failure.hpp"
-#include "outputfile.hpp"
+#include "cli/common/ending.hpp"
+#include "lib/base/outputfile.hpp"
 #include "world/compactcode.hpp"
 #include "world/intoworld.hpp"
 #include "world/musicloop.hpp"

@@ -1,5 +1,7 @@
 #include "zzt/gameclock.hpp"
 
+#include <cstdio>
+
 #include "zzt/playcode.hpp"
 
 namespace zzt {
@@ -23,6 +25,26 @@ bool GameClock::gameTickBegins(std::uint64_t tick) {
     started = true;
     lastGameTick = now;
     return true;
+}
+
+std::string clockTime(std::uint64_t ticks) {
+    // Hundredths of a second, rounded: ticks * 65536 * 100 / 1193182, split so that it never
+    // overflows.
+    const std::uint64_t scale = TICK_CLOCKS * 100;
+    const std::uint64_t whole = ticks / PIT_CLOCK;
+    const std::uint64_t part = ticks % PIT_CLOCK;
+    const std::uint64_t hundredths = whole * scale + (part * scale + PIT_CLOCK / 2) / PIT_CLOCK;
+    using Count = unsigned long long;
+    const auto minutes = static_cast<Count>(hundredths / 6000);
+    const auto seconds = static_cast<Count>(hundredths / 100 % 60);
+    const auto rest = static_cast<Count>(hundredths % 100);
+    char text[64];
+    if (minutes < 60) {
+        std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", minutes, seconds, rest);
+    } else {
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%02llu", minutes / 60, minutes % 60, seconds, rest);
+    }
+    return text;
 }
 
 }  // namespace zzt

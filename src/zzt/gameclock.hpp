@@ -8,6 +8,7 @@
 #define VELMORA_ZZT_GAMECLOCK_HPP
 
 #include <cstdint>
+#include <string>
 
 namespace zzt {
 
@@ -48,6 +49,10 @@ private:
     std::uint64_t lastGameTick = 0;  // hundredths at the timer tick the last one began on
     bool started = false;
 };
+
+// Ticks as minutes, seconds and hundredths, "m:ss.hh", rounded to the nearest hundredth; from an
+// hour on "h:mm:ss.hh".
+std::string clockTime(std::uint64_t ticks);
 
 }  // namespace zzt
 

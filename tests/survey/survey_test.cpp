@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 #include "pngreader.hpp"
 #include "support.hpp"
 #include "survey/roll.hpp"
@@ -43,12 +43,12 @@ survey::SongSurvey surveyOf(const ModDescription &module) {
     static ModStream input;
     EXPECT_TRUE(openModStream(input, path.c_str()));
     Mod mod{};
-    ModText text;
-    readModInfo(input, mod, &text);
+    Song names;
+    EXPECT_FALSE(readModInfo(input, mod, &names));
     ModCells cells;
-    readModCells(input, mod, cells);
+    EXPECT_FALSE(readModCells(input, mod, cells));
     closeModStream(input);
-    return survey::surveySong(mod, text, cells);
+    return survey::surveySong(mod, names, cells);
 }
 
 TEST(Survey, EveryChannelOfAKnownModule) {
@@ -94,6 +94,12 @@ TEST(Survey, EveryChannelOfAKnownModule) {
     // last line end: 8 + 26 + 52 + 59 + 1 = 146. Channels without notes write "w...xq..xsx" (11)
     // at each position: 8 + 18 + 51 + 51 + 1 = 129.
     EXPECT_EQ(song.channelSurveys[0].codeBytes, 146u);
+    // Channel 2's rows 0 to 4 are periods 1800, 1763 (both nearest the lowest c: code 1), 55,
+    // 56 (nearest the highest b: code 60) and 4000 (code 1), each 2 units at normal speed, and
+    // rests after them. Pattern 0 is "--sc" (down two octaves, "s", c), "c", "++++b", "b",
+    // "----c", then the rest of 118 units as 108 + 9 + 1: "w...x", "i..x", "tx" (27 bytes).
+    // Pattern 1 is rests, "w...xq..xsx" (11). 8 + (7 + 27) + (40 + 11) + (40 + 27) + 1 = 161.
+    EXPECT_EQ(song.channelSurveys[1].codeBytes, 161u);
     EXPECT_EQ(song.channelSurveys[2].codeBytes, 129u);
     EXPECT_EQ(song.channelSurveys[3].codeBytes, 129u);
 }
@@ -174,9 +180,8 @@ TEST(SurveyProgram, TheTable) {
                   SURVEY_HEADING +
                   "      1      7    4%  c3      c4              0        0        146     0:21.09  1 \"lead\" (5), 2 "
                   "\"b\\xE4ss\\x01\" (2)\n"
-                  "      2     10    5%  c1      b5              2        4        " +
-                  std::to_string(surveyOf(surveyedModule()).channelSurveys[1].codeBytes) +
-                  "     0:21.09  1 \"lead\" (6), 2 \"b\\xE4ss\\x01\" (4)\n"
+                  "      2     10    5%  c1      b5              2        4        161     0:21.09  1 \"lead\" (6), 2 "
+                  "\"b\\xE4ss\\x01\" (4)\n"
                   "      3      0    0%  -       -               0        0        129     0:21.09  -\n"
                   "      4      0    0%  -       -               0        0        129     0:21.09  -\n");
 }

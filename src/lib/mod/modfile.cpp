@@ -1,13 +1,9 @@
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
-
-#include "failure.hpp"
-
-Mod currentMod;
 
 namespace {
 
@@ -30,6 +26,7 @@ constexpr int TAG_SIZE = 4;
 constexpr std::uint16_t SHORTEST_AUDIBLE_SAMPLE = 2;  // words; shorter ones are placeholders
 
 const char *const END_OF_FILE = "Unexpected end of file! File may not be a mod file.";
+const char *const SEEK_FAILED = "Could not seek in file.";
 
 // Checked in this order; the first match decides. Any other tag means the old 15-sample
 // layout, whose pattern data starts where the tag would be.
@@ -95,33 +92,33 @@ constexpr PeriodCodes makePeriodCodes() {
 
 constexpr PeriodCodes PERIOD_CODES = makePeriodCodes();
 
-void seekTo(ModStream &input, long offset) {
-    if (std::fseek(input.file, offset, SEEK_SET) != 0) error("Could not seek in file.");
+Failure seekTo(ModStream &input, long offset) {
+    if (std::fseek(input.file, offset, SEEK_SET) != 0) return Failure(SEEK_FAILED);
     input.position = input.end = 0;
+    return Failure();
 }
 
-void skip(ModStream &input, std::size_t count) {
+Failure skip(ModStream &input, std::size_t count) {
     const std::size_t buffered = input.end - input.position;
     if (count <= buffered) {
         input.position += count;
-        return;
+        return Failure();
     }
     // The file stands at the end of the buffered bytes. Past the end of a regular file the
     // seek succeeds and the next read comes up short.
-    if (std::fseek(input.file, static_cast<long>(count - buffered), SEEK_CUR) != 0) {
-        error("Could not seek in file.");
-    }
+    if (std::fseek(input.file, static_cast<long>(count - buffered), SEEK_CUR) != 0) return Failure(SEEK_FAILED);
     input.position = input.end = 0;
+    return Failure();
 }
 
-// Copies size bytes, or ends the run if the file has fewer left.
-void readExactly(ModStream &input, void *destination, std::size_t size) {
+// Copies size bytes, or fails if the file has fewer left.
+Failure readExactly(ModStream &input, void *destination, std::size_t size) {
     auto *out = static_cast<unsigned char *>(destination);
     while (size > 0) {
         if (input.position == input.end) {
             input.end = std::fread(input.buffer, 1, sizeof input.buffer, input.file);
             input.position = 0;
-            if (input.end == 0) error(END_OF_FILE);
+            if (input.end == 0) return Failure(END_OF_FILE);
         }
         std::size_t part = input.end - input.position;
         if (part > size) part = size;
@@ -130,18 +127,16 @@ void readExactly(ModStream &input, void *destination, std::size_t size) {
         out += part;
         size -= part;
     }
+    return Failure();
 }
 
-std::uint8_t readByte(ModStream &input) {
-    std::uint8_t value;
-    readExactly(input, &value, 1);
-    return value;
-}
+Failure readByte(ModStream &input, std::uint8_t &value) { return readExactly(input, &value, 1); }
 
-std::uint16_t readBigEndian16(ModStream &input) {
+Failure readBigEndian16(ModStream &input, std::uint16_t &value) {
     std::uint8_t bytes[2];
-    readExactly(input, bytes, sizeof bytes);
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    if (Failure failure = readExactly(input, bytes, sizeof bytes)) return failure;
+    value = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+    return Failure();
 }
 
 }  // namespace
@@ -196,10 +191,10 @@ std::int8_t tagChannels(const char *tag) {
     return row == nullptr ? std::int8_t{0} : rowChannels(tag, *row);
 }
 
-void readModTag(ModStream &input, Mod &mod) {
+Failure readModTag(ModStream &input, Mod &mod) {
     char tag[TAG_SIZE];
-    seekTo(input, TAG_OFFSET);
-    readExactly(input, tag, sizeof tag);
+    if (Failure failure = seekTo(input, TAG_OFFSET)) return failure;
+    if (Failure failure = readExactly(input, tag, sizeof tag)) return failure;
     const ModTag *row = findTag(tag);
     if (row != nullptr) {
         mod.channels = rowChannels(tag, *row);
@@ -212,42 +207,48 @@ void readModTag(ModStream &input, Mod &mod) {
         mod.storedChannels = 4;
         mod.headerAfterTag = 0;
     }
+    return Failure();
 }
 
-void readSampleHeaders(ModStream &input, Mod &mod, ModText *text) {
-    if (text != nullptr) {
-        *text = ModText{};
-        seekTo(input, 0);
-        readExactly(input, text->title, sizeof text->title);
-    } else {
-        seekTo(input, TITLE_SIZE);
+Failure readSampleHeaders(ModStream &input, Mod &mod, Song *names) {
+    if (names != nullptr) {
+        names->title.assign(TITLE_SIZE, '\0');
+        names->instrumentNames.assign(MAX_SAMPLES + 1, std::string(SAMPLE_NAME_SIZE, '\0'));
+        if (Failure failure = seekTo(input, 0)) return failure;
+        if (Failure failure = readExactly(input, &names->title[0], TITLE_SIZE)) return failure;
+    } else if (Failure failure = seekTo(input, TITLE_SIZE)) {
+        return failure;
     }
     for (int sample = 1; sample <= mod.samples; ++sample) {
-        if (text != nullptr) {
-            readExactly(input, text->sampleNames[sample], SAMPLE_NAME_SIZE);
-        } else {
-            skip(input, SAMPLE_NAME_SIZE);
+        if (names != nullptr) {
+            std::string &name = names->instrumentNames[static_cast<std::size_t>(sample)];
+            if (Failure failure = readExactly(input, &name[0], SAMPLE_NAME_SIZE)) return failure;
+        } else if (Failure failure = skip(input, SAMPLE_NAME_SIZE)) {
+            return failure;
         }
-        const std::uint16_t length = readBigEndian16(input);
+        std::uint16_t length;
+        if (Failure failure = readBigEndian16(input, length)) return failure;
         if (length < SHORTEST_AUDIBLE_SAMPLE) {
             mod.volumes[sample] = 0;
-            skip(input, 6);  // finetune, volume, repeat start, repeat length
+            if (Failure failure = skip(input, 6)) return failure;  // finetune, volume, repeat start, repeat length
         } else {
-            skip(input, 1);  // finetune
-            mod.volumes[sample] = readByte(input);
-            skip(input, 4);  // repeat start, repeat length
+            if (Failure failure = skip(input, 1)) return failure;  // finetune
+            if (Failure failure = readByte(input, mod.volumes[sample])) return failure;
+            if (Failure failure = skip(input, 4)) return failure;  // repeat start, repeat length
         }
     }
+    return Failure();
 }
 
-void readOrderTable(ModStream &input, Mod &mod) {
-    const std::uint8_t storedLength = readByte(input);
+Failure readOrderTable(ModStream &input, Mod &mod) {
+    std::uint8_t storedLength;
+    if (Failure failure = readByte(input, storedLength)) return failure;
     mod.songLength = storedLength > MAX_PATTERNS ? MAX_PATTERNS : storedLength;
-    skip(input, 1);  // restart position
-    readExactly(input, mod.order, sizeof mod.order);
+    if (Failure failure = skip(input, 1)) return failure;  // restart position
+    if (Failure failure = readExactly(input, mod.order, sizeof mod.order)) return failure;
 
     for (int position = 0; position < mod.songLength; ++position) {
-        if (mod.order[position] >= MAX_PATTERNS) error("Pattern number out of range! File may be damaged.");
+        if (mod.order[position] >= MAX_PATTERNS) return Failure("Pattern number out of range! File may be damaged.");
     }
     // Every pattern up to the highest number in the table is stored, including those named
     // only past the song's end. Some trackers leave junk there, so the scan stops at the first
@@ -271,13 +272,14 @@ void readOrderTable(ModStream &input, Mod &mod) {
         mod.patternCount = static_cast<std::uint8_t>((mod.patternCount - 1) / blocks + 1);
     }
 
-    if (mod.samples != 15) skip(input, static_cast<std::size_t>(TAG_SIZE + mod.headerAfterTag));
+    if (mod.samples != 15) return skip(input, static_cast<std::size_t>(TAG_SIZE + mod.headerAfterTag));
+    return Failure();
 }
 
-void readModInfo(ModStream &input, Mod &mod, ModText *text) {
-    readModTag(input, mod);
-    readSampleHeaders(input, mod, text);
-    readOrderTable(input, mod);
+Failure readModInfo(ModStream &input, Mod &mod, Song *names) {
+    if (Failure failure = readModTag(input, mod)) return failure;
+    if (Failure failure = readSampleHeaders(input, mod, names)) return failure;
+    return readOrderTable(input, mod);
 }
 
 NoteCode quantisePeriod(std::uint16_t period) {
@@ -305,17 +307,18 @@ inline NoteCode cellCode(const SoundingSamples &samples, const std::uint8_t *cel
     return PERIOD_CODES.codes[cellPeriod(cell)];
 }
 
-// Reads one chosen cell and gives its code; from the buffer in place when it holds the whole
-// cell.
-NoteCode readCell(ModStream &input, const SoundingSamples &samples) {
+// Reads one chosen cell into code; from the buffer in place when it holds the whole cell.
+Failure readCell(ModStream &input, const SoundingSamples &samples, NoteCode &code) {
     if (input.end - input.position >= CELL_SIZE) {
         const std::uint8_t *cell = input.buffer + input.position;
         input.position += CELL_SIZE;
-        return cellCode(samples, cell);
+        code = cellCode(samples, cell);
+        return Failure();
     }
     std::uint8_t cell[CELL_SIZE];
-    readExactly(input, cell, sizeof cell);
-    return cellCode(samples, cell);
+    if (Failure failure = readExactly(input, cell, sizeof cell)) return failure;
+    code = cellCode(samples, cell);
+    return Failure();
 }
 
 // A stored pattern of 64 rows holds every channel of a song pattern, or, in a file of pairs,
@@ -331,7 +334,7 @@ struct BlockPlan {
     int chosen;  // chosen channels in the block: 0, 1 or 2
     std::size_t rowSize;
     std::size_t before, between, after, laterOffset;
-    int earlierHalf, laterHalf;  // where the rows of each chosen channel go in the pattern buffer
+    int earlierHeld, laterHeld;  // which held channel of the song each chosen channel is
 };
 
 // The block of channels first to first + count - 1.
@@ -352,20 +355,20 @@ BlockPlan planBlock(int first, int count, int channel1, int channel2) {
     plan.between = static_cast<std::size_t>(CELL_SIZE * (later - earlier - 1));
     plan.after = static_cast<std::size_t>(CELL_SIZE * (last - later));
     plan.laterOffset = plan.before + CELL_SIZE + plan.between;
-    plan.earlierHalf = earlier == channel1 ? 0 : ROWS_PER_PATTERN;
-    plan.laterHalf = later == channel1 ? 0 : ROWS_PER_PATTERN;
+    plan.earlierHeld = earlier == channel1 ? 0 : 1;
+    plan.laterHeld = later == channel1 ? 0 : 1;
     return plan;
 }
 
 // The rows of a block with one chosen channel, or with two: a loop for each, so that the
 // count is not tested again on every row.
 template <bool two>
-void readChosenCells(ModStream &input, const BlockPlan &plan, PatternBuffer *buffer, const SoundingSamples &samples) {
+Failure readChosenCells(ModStream &input, const BlockPlan &plan, Pattern &pattern, const SoundingSamples &samples) {
     const std::size_t rowSize = plan.rowSize;
     const std::size_t before = plan.before;
     const std::size_t laterOffset = plan.laterOffset;
-    NoteCode *const earlierNotes = buffer->notes + plan.earlierHalf;
-    NoteCode *const laterNotes = buffer->notes + plan.laterHalf;
+    NoteCode *const earlierNotes = pattern.channel(static_cast<std::size_t>(plan.earlierHeld));
+    NoteCode *const laterNotes = pattern.channel(static_cast<std::size_t>(plan.laterHeld));
     for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
         // Most rows lie whole in the buffer: their chosen cells are read where they are, up to
         // the first row that does not.
@@ -380,29 +383,26 @@ void readChosenCells(ModStream &input, const BlockPlan &plan, PatternBuffer *buf
         }
         input.position = static_cast<std::size_t>(cells - input.buffer);
         if (row == ROWS_PER_PATTERN) break;
-        skip(input, before);
-        earlierNotes[row] = readCell(input, samples);
+        if (Failure failure = skip(input, before)) return failure;
+        if (Failure failure = readCell(input, samples, earlierNotes[row])) return failure;
         if (two) {
-            skip(input, plan.between);
-            laterNotes[row] = readCell(input, samples);
+            if (Failure failure = skip(input, plan.between)) return failure;
+            if (Failure failure = readCell(input, samples, laterNotes[row])) return failure;
         }
-        skip(input, plan.after);
+        if (Failure failure = skip(input, plan.after)) return failure;
     }
+    return Failure();
 }
 
-void readBlock(ModStream &input, const BlockPlan &plan, PatternBuffer *buffer, const SoundingSamples &samples) {
-    if (plan.chosen == 0) {
-        skip(input, plan.rowSize * ROWS_PER_PATTERN);
-    } else if (plan.chosen == 1) {
-        readChosenCells<false>(input, plan, buffer, samples);
-    } else {
-        readChosenCells<true>(input, plan, buffer, samples);
-    }
+Failure readBlock(ModStream &input, const BlockPlan &plan, Pattern &pattern, const SoundingSamples &samples) {
+    if (plan.chosen == 0) return skip(input, plan.rowSize * ROWS_PER_PATTERN);
+    if (plan.chosen == 1) return readChosenCells<false>(input, plan, pattern, samples);
+    return readChosenCells<true>(input, plan, pattern, samples);
 }
 
 }  // namespace
 
-void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8_t channel2) {
+Failure readModPatterns(ModStream &input, const Mod &mod, std::int8_t channel1, std::int8_t channel2, Song &song) {
     const int blocks = blocksPerPattern(mod);
     BlockPlan plans[MAX_BLOCKS];
     for (int block = 0; block < blocks; ++block) {
@@ -410,15 +410,28 @@ void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8
     }
     const SoundingSamples samples = soundingSamples(mod);
 
-    for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
-        PatternBuffer *buffer = new (std::nothrow) PatternBuffer;
-        if (buffer == nullptr) error("Out of memory.");
-        mod.patterns[pattern] = buffer;
-        for (int block = 0; block < blocks; ++block) readBlock(input, plans[block], buffer, samples);
+    song.channels = mod.channels;
+    try {
+        song.heldChannels.assign(1, channel1);
+        if (channel2 >= 1) song.heldChannels.push_back(channel2);
+        song.positions.assign(mod.order, mod.order + mod.songLength);
+        song.patterns.resize(mod.patternCount);
+        for (Pattern &pattern : song.patterns) {
+            pattern.rows = ROWS_PER_PATTERN;
+            pattern.notes.resize(song.heldChannels.size() * ROWS_PER_PATTERN);
+        }
+    } catch (const std::bad_alloc &) {
+        return Failure("Out of memory.");
     }
+    for (Pattern &pattern : song.patterns) {
+        for (int block = 0; block < blocks; ++block) {
+            if (Failure failure = readBlock(input, plans[block], pattern, samples)) return failure;
+        }
+    }
+    return Failure();
 }
 
-void readModCells(ModStream &input, const Mod &mod, ModCells &cells) {
+Failure readModCells(ModStream &input, const Mod &mod, ModCells &cells) {
     const auto channels = static_cast<std::size_t>(mod.channels);
     const auto stored = static_cast<std::size_t>(mod.storedChannels);
     const std::size_t count = static_cast<std::size_t>(mod.patternCount) * ROWS_PER_PATTERN * channels;
@@ -429,17 +442,13 @@ void readModCells(ModStream &input, const Mod &mod, ModCells &cells) {
         for (std::size_t block = 0; block < blocks; ++block) {
             for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
                 const std::size_t first = (pattern * ROWS_PER_PATTERN + row) * channels + block * stored;
-                readExactly(input, &cells.stored[first * CELL_SIZE], stored * CELL_SIZE);
+                if (Failure failure = readExactly(input, &cells.stored[first * CELL_SIZE], stored * CELL_SIZE)) {
+                    return failure;
+                }
             }
         }
     }
     const SoundingSamples samples = soundingSamples(mod);
     for (std::size_t cell = 0; cell < count; ++cell) cells.codes[cell] = cellCode(samples, &cells.stored[cell * CELL_SIZE]);
-}
-
-void freePatterns(Mod &mod) {
-    for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
-        delete mod.patterns[pattern];
-        mod.patterns[pattern] = nullptr;
-    }
+    return Failure();
 }

@@ -1,18 +1,6 @@
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 
-#include <cstddef>
 #include <cstring>
-
-constexpr const char *const NOTE_CODES[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
-
-std::int8_t octave = 0;
-std::uint8_t lastDuration = 1;
-std::int8_t lineLength = MAX_LINE_LENGTH;
-std::uint16_t pendingTime = 0;
-
-std::FILE *playOutput = stdout;
-std::uint32_t playBytesWritten = 0;
-std::string *playCapture = nullptr;
 
 namespace {
 
@@ -27,42 +15,15 @@ constexpr int IDLES_PER_LINE = MAX_LINE_LENGTH / 2;
 constexpr char IDLE_LINE[] = "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i\n";
 static_assert(sizeof IDLE_LINE - 1 == 2 * IDLES_PER_LINE + 1, "IDLE_LINE is one full pacing line");
 
-// The text is collected here and handed to the stream in blocks of about BLOCK_SIZE bytes, so
-// that the stream is called once for many lines instead of once for every event. The pieces of
-// an event and a line break are copied as whole fields of fixed size, which may store a few
-// bytes past the end of the text: what follows overwrites them, and they are never handed
-// over. Past the block there is room for the largest field, so that a piece that starts within
-// the block always fits.
+// The writer collects the text in its buffer and hands it to the sink in blocks of about
+// BLOCK_SIZE bytes, so that the sink is called once for many lines instead of once for every
+// event. The pieces of an event and a line break are copied as whole fields of fixed size,
+// which may store a few bytes past the end of the text: what follows overwrites them, and they
+// are never handed over. Past the block there is room for the largest field, so that a piece
+// that starts within the block always fits.
 constexpr std::size_t BLOCK_SIZE = 1 << 16;
 constexpr std::size_t PIECE_ROOM = 64;
-char buffer[BLOCK_SIZE + PIECE_ROOM];
-std::size_t buffered = 0;  // bytes of buffer not yet handed to playOutput
-
-void handOver() {
-    if (buffered != 0) {
-        if (playCapture != nullptr) {
-            playCapture->append(buffer, buffered);
-        } else {
-            std::fwrite(buffer, 1, buffered, playOutput);
-        }
-    }
-    buffered = 0;
-}
-
-// Appends a piece of text whose length is known, handing over every block it fills.
-void put(const char *text, std::size_t size) {
-    playBytesWritten += static_cast<std::uint32_t>(size);
-    while (size > sizeof buffer - buffered) {
-        const std::size_t part = sizeof buffer - buffered;
-        std::memcpy(buffer + buffered, text, part);
-        buffered += part;
-        handOver();
-        text += part;
-        size -= part;
-    }
-    std::memcpy(buffer + buffered, text, size);
-    buffered += size;
-}
+constexpr std::size_t BUFFER_SIZE = BLOCK_SIZE + PIECE_ROOM;
 
 constexpr int textLength(const char *text) {
     int length = 0;
@@ -217,57 +178,78 @@ constexpr BreakTable BREAKS = makeBreakTable();
 static_assert(1 + 2 * (IDLES_PER_LINE - 1) + 1 + PLAY_COMMAND_LENGTH <= BREAK_FIELD_SIZE, "every break fits its field");
 static_assert(BREAK_FIELD_SIZE <= PIECE_ROOM, "a break's field fits past the block");
 
+}  // namespace
+
+PlayWriter::PlayWriter(std::FILE *sink) : file(sink), buffer(new char[BUFFER_SIZE]) {}
+
+PlayWriter::PlayWriter(std::string &sink) : text(&sink), buffer(new char[BUFFER_SIZE]) {}
+
+void PlayWriter::handOver() {
+    if (buffered != 0) {
+        if (text != nullptr) {
+            text->append(buffer.get(), buffered);
+        } else {
+            std::fwrite(buffer.get(), 1, buffered, file);
+        }
+    }
+    buffered = 0;
+}
+
+// Appends a piece of text whose length is known, handing over every block it fills.
+void PlayWriter::put(const char *piece, std::size_t size) {
+    written += static_cast<std::uint32_t>(size);
+    while (size > BUFFER_SIZE - buffered) {
+        const std::size_t part = BUFFER_SIZE - buffered;
+        std::memcpy(buffer.get() + buffered, piece, part);
+        buffered += part;
+        handOver();
+        piece += part;
+        size -= part;
+    }
+    std::memcpy(buffer.get() + buffered, piece, size);
+    buffered += size;
+}
+
 // Ends the line, paces the time written so far with idle moves (21 to a line, which fill
 // it exactly) and opens a fresh #play line.
-void breakLine() {
-    octave = 0;
-    lastDuration = LINE_START_DURATION;
-    const int moves = pendingTime / UNITS_PER_IDLE;
-    pendingTime = static_cast<std::uint16_t>(pendingTime % UNITS_PER_IDLE);
+void PlayWriter::breakLine() {
+    octaveNow = 0;
+    durationNow = LINE_START_DURATION;
+    const int moves = pending / UNITS_PER_IDLE;
+    pending = static_cast<std::uint16_t>(pending % UNITS_PER_IDLE);
     const BreakText &last = BREAKS.breaks[moves % IDLES_PER_LINE];
     if (moves < IDLES_PER_LINE) {
         // The whole break in one copy of its field.
         if (buffered > BLOCK_SIZE) handOver();
-        std::memcpy(buffer + buffered, last.text, BREAK_FIELD_SIZE);
+        std::memcpy(buffer.get() + buffered, last.text, BREAK_FIELD_SIZE);
         buffered += static_cast<std::size_t>(last.length);
-        playBytesWritten += static_cast<std::uint32_t>(last.length);
+        written += static_cast<std::uint32_t>(last.length);
     } else {
         // The line end, the full pacing lines, then the rest of the break after its line end.
         put("\n", 1);
         for (int line = 0; line < moves / IDLES_PER_LINE; ++line) put(IDLE_LINE, sizeof IDLE_LINE - 1);
         put(last.text + 1, static_cast<std::size_t>(last.length - 1));
     }
-    lineLength = PLAY_COMMAND_LENGTH;
+    lineNow = PLAY_COMMAND_LENGTH;
 }
 
-}  // namespace
+void PlayWriter::writeText(const char *piece) { put(piece, std::strlen(piece)); }
 
-void writePlayText(const char *text) { put(text, std::strlen(text)); }
+void PlayWriter::flush() { handOver(); }
 
-void resetPlayWriter() {
-    octave = 0;
-    lastDuration = LINE_START_DURATION;
-    lineLength = MAX_LINE_LENGTH;
-    pendingTime = 0;
-    playBytesWritten = 0;
-    buffered = 0;
-}
-
-void flushPlayText() { handOver(); }
-
-void writeNote(NoteCode note, std::uint8_t duration) {
+void PlayWriter::writeNote(NoteCode note, std::uint8_t duration) {
     const NoteSpelling &letters = NOTES.spellings[note];
     const DurationSpelling &spelling = DURATIONS.spellings[duration];
     // A rest sounds in no octave, so it keeps the one in effect.
-    const int target = note == NOTE_REST ? octave : letters.octave;
+    const int target = note == NOTE_REST ? octaveNow : letters.octave;
 
     // What the event adds to the current line, measured before anything is written. Duration
     // 0 breaks the line whatever it costs.
-    const OctaveSteps *steps = &OCTAVE_STEPS.steps[target - octave + LARGEST_STEP];
+    const OctaveSteps *steps = &OCTAVE_STEPS.steps[target - octaveNow + LARGEST_STEP];
     int cost = letters.length + steps->length;
-    if (duration != lastDuration) cost += spelling.length;
+    if (duration != durationNow) cost += spelling.length;
 
-    if (lineLength + cost > MAX_LINE_LENGTH || duration == 0) {
+    if (lineNow + cost > MAX_LINE_LENGTH || duration == 0) {
         breakLine();
         if (duration == 0) return;
         // The new line starts at octave 0, so a rest is led back to the octave it keeps.
@@ -275,30 +257,31 @@ void writeNote(NoteCode note, std::uint8_t duration) {
     }
 
     if (buffered > BLOCK_SIZE) handOver();
-    char *const start = buffer + buffered;
+    char *const start = buffer.get() + buffered;
     char *end = start;
     std::memcpy(end, steps->signs, FIELD_SIZE);
     end += steps->length;
-    if (duration != lastDuration) {
+    if (duration != durationNow) {
         std::memcpy(end, spelling.code, FIELD_SIZE);
         end += spelling.length;
     }
     std::memcpy(end, letters.letters, sizeof letters.letters);
     end += letters.length;
-    const auto written = static_cast<std::size_t>(end - start);
-    buffered += written;
-    playBytesWritten += static_cast<std::uint32_t>(written);
+    const auto size = static_cast<std::size_t>(end - start);
+    buffered += size;
+    written += static_cast<std::uint32_t>(size);
 
-    lineLength = static_cast<std::int8_t>(lineLength + static_cast<int>(written));
-    octave = static_cast<std::int8_t>(target);
-    lastDuration = duration;
-    pendingTime = static_cast<std::uint16_t>(pendingTime + duration);
+    lineNow = static_cast<std::int8_t>(lineNow + static_cast<int>(size));
+    octaveNow = static_cast<std::int8_t>(target);
+    durationNow = duration;
+    pending = static_cast<std::uint16_t>(pending + duration);
 }
 
-void writeNotes(const PlayNote *notes, int count) {
+void PlayWriter::writeNotes(const PlayNote *notes, int count) {
     constexpr std::size_t STEP_SIZE = sizeof NoteStep{}.text;
     const PlayNote *event = notes;
     const PlayNote *const last = notes + count;
+    char *const block = buffer.get();
     while (event != last) {
         // The events that fit on the current line in the duration in effect are copied here,
         // with the writer's state in locals; the first that does not goes through writeNote,
@@ -307,26 +290,26 @@ void writeNotes(const PlayNote *notes, int count) {
         if (buffered + STEP_SIZE > BLOCK_SIZE) handOver();
         const auto room = static_cast<std::ptrdiff_t>((BLOCK_SIZE - buffered) / STEP_SIZE);
         const PlayNote *const stop = last - event > room ? event + room : last;
-        int row = rowOf(octave);
-        const int durationNow = lastDuration;
-        int length = lineLength;
-        unsigned pending = pendingTime;
-        const std::size_t counted = buffered;  // the bytes of buffer up to here are in playBytesWritten
+        int row = rowOf(octaveNow);
+        const int durationHere = durationNow;
+        int length = lineNow;
+        unsigned time = pending;
+        const std::size_t counted = buffered;  // the bytes of buffer up to here are in written
         std::size_t fill = counted;
         for (; event != stop; ++event) {
-            if (event->duration != durationNow || durationNow == 0) break;
+            if (event->duration != durationHere || durationHere == 0) break;
             const NoteStep &step = NOTE_STEPS.steps[row + event->note];
             if (length + step.length > MAX_LINE_LENGTH) break;
-            std::memcpy(buffer + fill, step.text, STEP_SIZE);
+            std::memcpy(block + fill, step.text, STEP_SIZE);
             fill += static_cast<std::size_t>(step.length);
             length += step.length;
             row = step.nextRow;
-            pending += static_cast<unsigned>(durationNow);
+            time += static_cast<unsigned>(durationHere);
         }
-        octave = static_cast<std::int8_t>(row / ROW_SIZE - 2);
-        lineLength = static_cast<std::int8_t>(length);
-        pendingTime = static_cast<std::uint16_t>(pending);
-        playBytesWritten += static_cast<std::uint32_t>(fill - counted);
+        octaveNow = static_cast<std::int8_t>(row / ROW_SIZE - 2);
+        lineNow = static_cast<std::int8_t>(length);
+        pending = static_cast<std::uint16_t>(time);
+        written += static_cast<std::uint32_t>(fill - counted);
         buffered = fill;
         // At stop the block is full, and the next round hands it over.
         if (event == last || event == stop) continue;

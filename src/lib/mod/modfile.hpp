@@ -1,18 +1,21 @@
-// The song record and the reader that fills it from a module file.
-#ifndef VELMORA_MODFILE_HPP
-#define VELMORA_MODFILE_HPP
+// The .mod reader: the file's own record of the song, and the song model it fills from it.
+#ifndef VELMORA_LIB_MOD_MODFILE_HPP
+#define VELMORA_LIB_MOD_MODFILE_HPP
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "types.hpp"
+#include "lib/base/failure.hpp"
+#include "lib/mod/song.hpp"
 
 constexpr int MAX_PATTERNS = 128;  // order entries, and pattern numbers 0 to 127
 constexpr int MAX_SAMPLES = 31;
+constexpr int ROWS_PER_PATTERN = 64;
 
-// What the converter needs of a module. Zero-filled at program start.
+// What the reader learns of a module before its patterns. Value-initialise it (Mod{}) before
+// the first stage.
 struct Mod {
     std::int8_t channels;        // cells per pattern row, 2 to 32
     std::int8_t samples;         // sample headers in the file: 31, or 15 for the old untagged layout
@@ -23,37 +26,33 @@ struct Mod {
     std::uint8_t patternCount;   // patterns of the song, 1 to 128 (pairs of stored ones for FLT8)
     std::uint8_t order[MAX_PATTERNS];  // pattern number for each song position
     std::uint8_t songLength;     // song positions played, at most 128
-    PatternBuffer *patterns[MAX_PATTERNS];  // owned; null until read
 };
 
-// What a module says in words, which the converter has no use for: the song title and the
-// sample names, as stored (padded with zero bytes, not always terminated, and in any
-// character set the tracker liked).
+// The title and the sample names are kept as stored, 20 and 22 bytes.
 constexpr int TITLE_SIZE = 20;
 constexpr int SAMPLE_NAME_SIZE = 22;
-
-struct ModText {
-    char title[TITLE_SIZE];
-    char sampleNames[MAX_SAMPLES + 1][SAMPLE_NAME_SIZE];  // by sample number; 0 and unused ones empty
-};
-
-extern Mod currentMod;
 
 // The module file, read through a buffer of its own: passing over a cell of a channel that is
 // not converted moves a position in memory, and the system is asked to seek only when a skip
 // leaves the buffer. Every seek that reaches the system is checked, so a module given as a
-// pipe is refused instead of being read at the wrong place.
+// pipe is refused instead of being read at the wrong place. Closed when it goes.
 struct ModStream {
-    std::FILE *file;
-    std::size_t position;  // next unread byte in buffer
-    std::size_t end;       // bytes of buffer that hold file data
+    ModStream() = default;
+    ModStream(const ModStream &) = delete;
+    ModStream &operator=(const ModStream &) = delete;
+    ~ModStream() {
+        if (file != nullptr) std::fclose(file);
+    }
+
+    std::FILE *file = nullptr;
+    std::size_t position = 0;  // next unread byte in buffer
+    std::size_t end = 0;       // bytes of buffer that hold file data
     unsigned char buffer[32768];
 };
 
 // Opens path for reading; false if it cannot be opened or is a directory.
 bool openModStream(ModStream &stream, const char *path);
 void closeModStream(ModStream &stream);
-
 // One row of the tag table. A '#' in form stands for a digit from firstDigit to lastDigit,
 // whose value is added to channels.
 struct ModTag {
@@ -71,33 +70,34 @@ bool isMagic(const char *tag, const ModTag &row);
 // Channel count of the tag, or 0 when no row of the table matches (a 15-sample module).
 std::int8_t tagChannels(const char *tag);
 
-// The reader prints nothing; it ends the run through error() on a short read, a failed seek
-// or a file it cannot make sense of. Its stages, in the order of the file:
+// The reader prints nothing and ends nothing: each stage returns the failure of a short read
+// ("Unexpected end of file! File may not be a mod file."), a failed seek or a file it cannot make
+// sense of, after which the stream and mod are of no further use. Its stages, in the order of the
+// file:
 //
 // Reads the tag: sets channels, samples, storedChannels and headerAfterTag. mod must be
-// zero-filled.
-void readModTag(ModStream &input, Mod &mod);
-// Reads the sample headers into volumes and, when text is given, the title and the sample
-// names into text.
-void readSampleHeaders(ModStream &input, Mod &mod, ModText *text);
+// value-initialised.
+Failure readModTag(ModStream &input, Mod &mod);
+// Reads the sample headers into volumes and, when names is given, the title and the sample
+// names into its title and instrumentNames (32 of them, by sample number).
+Failure readSampleHeaders(ModStream &input, Mod &mod, Song *names);
 // Reads the song length and the order table, sets patternCount and leaves the stream at the
-// first pattern. Ends the run on an order entry of the song that names no possible pattern.
-// In a file of pattern pairs the entries name stored patterns and become song patterns here.
-void readOrderTable(ModStream &input, Mod &mod);
+// first pattern. Fails on an order entry of the song that names no possible pattern. In a file
+// of pattern pairs the entries name stored patterns and become song patterns here.
+Failure readOrderTable(ModStream &input, Mod &mod);
 
-// The three stages in turn: everything of mod but patterns, and the stream at the first
-// pattern.
-void readModInfo(ModStream &input, Mod &mod, ModText *text = nullptr);
+// The three stages in turn: everything of mod, and the stream at the first pattern.
+Failure readModInfo(ModStream &input, Mod &mod, Song *names = nullptr);
 
 // Period to note code: the nearest semitone of the five-octave scale, a period on a midpoint
 // taking the higher pitch. The caller guarantees period >= 1.
 NoteCode quantisePeriod(std::uint16_t period);
 
-// Reads every pattern of the song into its own buffer, keeping channel1 (1 to channels) and
-// channel2 (another channel, or -1 for none). The caller has checked both against mod.channels.
-// Ends the run through error() on a short read of a chosen cell, a failed seek or a failed
-// allocation.
-void readModPatterns(ModStream &input, Mod &mod, std::int8_t channel1, std::int8_t channel2);
+// Fills song with every pattern of the module, 64 rows each, holding channel1 (1 to channels)
+// and channel2 (another channel, or -1 for none) only, and with the song's positions. The
+// caller has checked both channels against mod.channels. Fails on a short read of a chosen cell,
+// a failed seek or memory that runs out ("Out of memory."); song is then of no use.
+Failure readModPatterns(ModStream &input, const Mod &mod, std::int8_t channel1, std::int8_t channel2, Song &song);
 
 // A pattern cell as stored, 4 bytes: sample number high nibble | period bits 11-8, period bits
 // 7-0, sample number low nibble | effect, effect parameter.
@@ -117,11 +117,8 @@ struct ModCells {
     std::vector<NoteCode> codes;       // the note code velmora makes of each cell
 };
 
-// Reads every cell of the song's patterns; ends the run through error() on a short read, as
-// readModPatterns does for a chosen cell.
-void readModCells(ModStream &input, const Mod &mod, ModCells &cells);
-
-// Frees patterns[0 .. patternCount - 1], skipping those not read yet.
-void freePatterns(Mod &mod);
+// Reads every cell of the song's patterns; fails on a short read, as readModPatterns does for a
+// chosen cell.
+Failure readModCells(ModStream &input, const Mod &mod, ModCells &cells);
 
 #endif

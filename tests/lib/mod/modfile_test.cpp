@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <cstdlib>
 #include <new>
 
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "modfile.hpp"
+#include "lib/mod/modfile.hpp"
 #include "support.hpp"
 
 namespace {
@@ -81,14 +87,14 @@ TEST(Quantiser, EveryPeriodAgainstTheMidpointsOfTheScale) {
     }
 }
 
-// Reads a module in-process into currentMod, the progress lines captured.
+// Reads a module in-process into mod and song, the progress lines captured.
 class Reader : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
-    static void reset() {
-        freePatterns(currentMod);
-        currentMod = Mod{};
+    void reset() {
+        mod = Mod{};
+        song = Song{};
     }
 
     std::string read(const ModDescription &module, std::int8_t channel1 = 1, std::int8_t channel2 = -1) {
@@ -96,26 +102,37 @@ protected:
         static ModStream input;
         EXPECT_TRUE(openModStream(input, path.c_str()));
         testing::internal::CaptureStdout();
-        readModInfo(input, currentMod);
-        readModPatterns(input, currentMod, channel1, channel2);
+        const Failure info = readModInfo(input, mod);
+        EXPECT_FALSE(info) << info.message();
+        const Failure patterns = readModPatterns(input, mod, channel1, channel2, song);
+        EXPECT_FALSE(patterns) << patterns.message();
         closeModStream(input);
         return testing::internal::GetCapturedStdout();
     }
 
     // Every cell of the module, read the second way.
-    static ModCells readCells(const ModDescription &module, ModText *text = nullptr) {
+    static ModCells readCells(const ModDescription &module, Song *names = nullptr) {
         const std::string path = writeModule("cells.mod", module);
         static ModStream input;
         EXPECT_TRUE(openModStream(input, path.c_str()));
         Mod mod{};
-        readModInfo(input, mod, text);
+        const Failure info = readModInfo(input, mod, names);
+        EXPECT_FALSE(info) << info.message();
         ModCells cells;
-        readModCells(input, mod, cells);
+        const Failure read = readModCells(input, mod, cells);
+        EXPECT_FALSE(read) << read.message();
         closeModStream(input);
         return cells;
     }
 
-    static NoteCode note(int pattern, int position) { return currentMod.patterns[pattern]->notes[position]; }
+    // Position 0 to 63 of a pattern are the rows of the first channel held, 64 to 127 those of
+    // the second.
+    NoteCode note(int pattern, int position) const {
+        return song.patterns[static_cast<std::size_t>(pattern)].notes[static_cast<std::size_t>(position)];
+    }
+
+    Mod mod{};
+    Song song;
 };
 
 TEST_F(Reader, HeaderFields) {
@@ -127,8 +144,8 @@ TEST_F(Reader, HeaderFields) {
     // The progress lines are the program's: the reader prints nothing.
     EXPECT_EQ(read(module), "");
 
-    EXPECT_EQ(currentMod.channels, 4);
-    EXPECT_EQ(currentMod.samples, 31);
+    EXPECT_EQ(mod.channels, 4);
+    EXPECT_EQ(mod.samples, 31);
     const int volumes[] = {0,   // slot 0 is no sample
                            0,   // length 0: silent whatever the volume byte holds
                            0,   // length 1 word
@@ -136,11 +153,11 @@ TEST_F(Reader, HeaderFields) {
                            64,  // lengths of 32768 words and more are ordinary
                            0,   // volume 0
                            200};  // stored as read
-    for (int sample = 0; sample < 7; ++sample) EXPECT_EQ(currentMod.volumes[sample], volumes[sample]) << sample;
-    EXPECT_EQ(currentMod.volumes[31], 1);
-    EXPECT_EQ(currentMod.songLength, 3);
-    EXPECT_EQ(currentMod.order[0], 2);
-    EXPECT_EQ(currentMod.patternCount, 3);
+    for (int sample = 0; sample < 7; ++sample) EXPECT_EQ(mod.volumes[sample], volumes[sample]) << sample;
+    EXPECT_EQ(mod.volumes[31], 1);
+    EXPECT_EQ(mod.songLength, 3);
+    EXPECT_EQ(mod.order[0], 2);
+    EXPECT_EQ(mod.patternCount, 3);
 }
 
 TEST_F(Reader, PatternCount) {
@@ -171,7 +188,7 @@ TEST_F(Reader, PatternCount) {
         module.order = c.order;
         module.patternCount = c.stored;
         read(module);
-        EXPECT_EQ(currentMod.patternCount, c.count) << c.what;
+        EXPECT_EQ(mod.patternCount, c.count) << c.what;
     }
 }
 
@@ -179,26 +196,124 @@ TEST_F(Reader, SongLengthAbove128IsLimited) {
     ModDescription module = simpleModule();
     module.songLength = 255;
     read(module);
-    EXPECT_EQ(currentMod.songLength, 128);
+    EXPECT_EQ(mod.songLength, 128);
 }
 
-// Only nothrow allocations fail, and only while this is set: the reader's pattern buffers.
+// Where a damaged module stops the reader, and what it says: the stages run in the program's
+// order, and the first failure ends the reading.
+struct Outcome {
+    std::string stage;    // "tag", "samples", "order", "patterns", or empty when all was read
+    std::string message;  // empty when all was read
+    bool operator==(const Outcome &other) const { return stage == other.stage && message == other.message; }
+};
+
+void PrintTo(const Outcome &outcome, std::ostream *out) { *out << outcome.stage << ": " << outcome.message; }
+
+Outcome readStages(const std::string &path, std::int8_t channel1, std::int8_t channel2, bool everyCell) {
+    ModStream input;
+    EXPECT_TRUE(openModStream(input, path.c_str()));
+    Mod mod{};
+    Song song;
+    ModCells cells;
+    if (Failure failure = readModTag(input, mod)) return {"tag", failure.message()};
+    if (Failure failure = readSampleHeaders(input, mod, everyCell ? &song : nullptr)) {
+        return {"samples", failure.message()};
+    }
+    if (Failure failure = readOrderTable(input, mod)) return {"order", failure.message()};
+    const Failure failure = everyCell ? readModCells(input, mod, cells)
+                                      : readModPatterns(input, mod, channel1, channel2, song);
+    if (failure) return {"patterns", failure.message()};
+    return {"", ""};
+}
+
+TEST(ReaderFailures, DamagedModulesGiveTheirMessage) {
+    const std::string END = "Unexpected end of file! File may not be a mod file.";
+    // simpleModule() is 1084 bytes of header (the tag "M.K." at 1080) and one pattern of 64
+    // rows of 4 cells of 4 bytes: 2108 bytes. Row r of channel c starts at 1084 + 16r + 4(c - 1),
+    // so channel 1's last cell takes bytes 2092 to 2095 and channel 4's 2104 to 2107.
+    const ModDescription module = simpleModule();
+    ModDescription untagged = simpleModule();
+    untagged.tag = "";  // 15 sample headers, patterns from byte 600: 600 + 1024 = 1624 bytes
+    untagged.samples.resize(15, {100, 64});
+    ModDescription outOfRange = simpleModule();
+    outOfRange.order = {128};  // pattern numbers end at 127
+    outOfRange.patternCount = 1;
+    ModDescription junkAfterSong = simpleModule();
+    junkAfterSong.order = {0, 200};  // the song has one position: the 200 is never played
+    ModDescription missingPattern = simpleModule();
+    missingPattern.songLength = 2;
+    missingPattern.order = {0, 1};
+    missingPattern.patternCount = 1;  // the order names pattern 1, which the file does not hold
+
+    constexpr std::size_t WHOLE = ~std::size_t(0);
+    struct Case {
+        const char *what;
+        const ModDescription &module;
+        std::size_t size;  // bytes of the built module kept, or WHOLE
+        std::int8_t channel1, channel2;
+        bool everyCell;  // every cell read, as the survey reads them, instead of the chosen ones
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"an empty file", module, 0, 1, -1, false, {"tag", END}},
+        {"the tag's last byte missing", module, 1083, 1, -1, false, {"tag", END}},
+        // The bytes at 1080 are read as a tag before the layout is known.
+        {"an untagged file that ends before byte 1084", untagged, 1083, 1, -1, false, {"tag", END}},
+        {"an untagged file read whole", untagged, WHOLE, 1, 4, false, {"", ""}},
+        {"an order entry of the song that names no pattern", outOfRange, WHOLE, 1, -1, false,
+         {"order", "Pattern number out of range! File may be damaged."}},
+        {"junk in the order table past the song's end", junkAfterSong, WHOLE, 1, -1, false, {"", ""}},
+        {"the last byte of a chosen cell missing", module, 2095, 1, -1, false, {"patterns", END}},
+        {"only cells of channels not chosen missing", module, 2096, 1, -1, false, {"", ""}},
+        {"... the same cut with channel 4 chosen too", module, 2096, 1, 4, false, {"patterns", END}},
+        {"... and with every cell read", module, 2096, 1, -1, true, {"patterns", END}},
+        {"every cell of the whole file", module, WHOLE, 1, -1, true, {"", ""}},
+        {"a pattern of the order table not stored", missingPattern, WHOLE, 1, -1, false, {"patterns", END}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::uint8_t> bytes = buildModule(c.module);
+        if (c.size != WHOLE) bytes.resize(c.size);
+        EXPECT_EQ(readStages(writeBytes("damaged.mod", bytes), c.channel1, c.channel2, c.everyCell), c.outcome)
+            << c.what;
+    }
+}
+
+#ifndef _WIN32
+TEST(ReaderFailures, AModuleFromAPipeIsRefusedAtTheFirstSeek) {
+    // The tag lies at byte 1080, which a pipe cannot seek to: the reader refuses it instead of
+    // reading the first bytes as the tag.
+    const std::string path = tempPath("module.fifo");
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> bytes = buildModule(simpleModule());
+    // The writer's end opens once the reader's has; the whole module fits in the pipe's buffer.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    });
+    const Outcome outcome = readStages(path, 1, -1, false);
+    writer.join();
+    std::remove(path.c_str());
+    EXPECT_EQ(outcome, (Outcome{"tag", "Could not seek in file."}));
+}
+#endif
+
+// Allocations fail only while this is set: those of the song the reader fills.
 bool refuseAllocations = false;
 
-TEST_F(Reader, AFailedAllocationEndsTheRunCleanly) {
+TEST_F(Reader, AFailedAllocationIsAFailure) {
     const std::string path = writeModule("memory.mod", simpleModule());
-    EXPECT_EXIT(
-        {
-            // The messages go to standard output; let the death test see them on standard error.
-            std::fflush(stdout);
-            dup2(2, 1);
-            static ModStream input;
-            openModStream(input, path.c_str());
-            readModInfo(input, currentMod);
-            refuseAllocations = true;
-            readModPatterns(input, currentMod, 1, -1);
-        },
-        testing::ExitedWithCode(1), "^ERROR: Out of memory\\.\n$");
+    static ModStream input;
+    ASSERT_TRUE(openModStream(input, path.c_str()));
+    ASSERT_FALSE(readModInfo(input, mod));
+    refuseAllocations = true;
+    const Failure failure = readModPatterns(input, mod, 1, -1, song);
+    refuseAllocations = false;
+    closeModStream(input);
+    EXPECT_EQ(failure.message(), "Out of memory.");
 }
 
 TEST_F(Reader, OldLayoutWithoutTag) {
@@ -212,11 +327,11 @@ TEST_F(Reader, OldLayoutWithoutTag) {
     // Pattern data starts at 600, where a tagged file would keep its sample headers; the
     // bytes at 1080 belong to pattern 0 and must not be taken for a tag.
     EXPECT_EQ(read(module, 4, 3), "");
-    EXPECT_EQ(currentMod.samples, 15);
-    EXPECT_EQ(currentMod.songLength, 2);
-    EXPECT_EQ(currentMod.patternCount, 2);
-    for (int sample = 16; sample < 32; ++sample) EXPECT_EQ(currentMod.volumes[sample], 0);
-    EXPECT_EQ(currentMod.volumes[15], 64);
+    EXPECT_EQ(mod.samples, 15);
+    EXPECT_EQ(mod.songLength, 2);
+    EXPECT_EQ(mod.patternCount, 2);
+    for (int sample = 16; sample < 32; ++sample) EXPECT_EQ(mod.volumes[sample], 0);
+    EXPECT_EQ(mod.volumes[15], 64);
     EXPECT_EQ(note(1, 63), 37);
     EXPECT_EQ(note(1, 64 + 63), NOTE_REST);
 }
@@ -292,7 +407,7 @@ TEST_F(Reader, ChosenChannelsGoToTheirHalves) {
     for (const Case c : {Case{5, 8}, Case{3, 1}, Case{8, -1}}) {
         reset();
         read(module, c.channel1, c.channel2);
-        ASSERT_EQ(currentMod.patternCount, 3);
+        ASSERT_EQ(mod.patternCount, 3);
         for (int pattern = 0; pattern < 3; ++pattern) {
             EXPECT_EQ(note(pattern, 0), 12 + c.channel1);
             EXPECT_EQ(note(pattern, 63), 24 + 8 * pattern + c.channel1);
@@ -335,11 +450,11 @@ TEST_F(Reader, FltEightReadsEachPatternAsAPairOfStoredOnes) {
     for (const Case c : {Case{1, 8}, Case{5, 6}, Case{6, 2}, Case{3, -1}, Case{8, -1}}) {
         reset();
         read(module, c.channel1, c.channel2);
-        EXPECT_EQ(currentMod.channels, 8);
-        ASSERT_EQ(currentMod.patternCount, 2);
-        EXPECT_EQ(currentMod.order[0], 1);
-        EXPECT_EQ(currentMod.order[1], 0);
-        EXPECT_EQ(currentMod.order[2], 1);
+        EXPECT_EQ(mod.channels, 8);
+        ASSERT_EQ(mod.patternCount, 2);
+        EXPECT_EQ(mod.order[0], 1);
+        EXPECT_EQ(mod.order[1], 0);
+        EXPECT_EQ(mod.order[2], 1);
         for (int pattern = 0; pattern < 2; ++pattern) {
             EXPECT_EQ(note(pattern, 0), 8 * pattern + c.channel1) << int(c.channel1);
             EXPECT_EQ(note(pattern, 63), 32 + 8 * pattern + c.channel1) << int(c.channel1);
@@ -353,9 +468,9 @@ TEST_F(Reader, FltEightReadsEachPatternAsAPairOfStoredOnes) {
 TEST_F(Reader, FltEightOddEntryPlaysThePairItFallsIn) {
     // Entry 3 is the second half of pair 1 (stored patterns 2 and 3), entry 1 of pair 0.
     read(fltEight({3, 1}, 4), 7, 2);
-    ASSERT_EQ(currentMod.patternCount, 2);
-    EXPECT_EQ(currentMod.order[0], 1);
-    EXPECT_EQ(currentMod.order[1], 0);
+    ASSERT_EQ(mod.patternCount, 2);
+    EXPECT_EQ(mod.order[0], 1);
+    EXPECT_EQ(mod.order[1], 0);
     EXPECT_EQ(note(1, 0), 8 + 7);
     EXPECT_EQ(note(1, 64), 8 + 2);
     EXPECT_EQ(note(0, 63), 32 + 7);
@@ -373,7 +488,7 @@ TEST_F(Reader, FaTagsHaveFourMoreHeaderBytes) {
         // 428 is code 25, 856 code 13; a reader one cell off would find them a channel over.
         module.cells = {{0, 0, 1, 428, 1}, {0, 63, channels, 856, 1}};
         read(module, 1, static_cast<std::int8_t>(channels));
-        EXPECT_EQ(currentMod.channels, channels) << tag;
+        EXPECT_EQ(mod.channels, channels) << tag;
         EXPECT_EQ(note(0, 0), 25) << tag;
         EXPECT_EQ(note(0, 64), NOTE_REST) << tag;
         EXPECT_EQ(note(0, 63), NOTE_REST) << tag;
@@ -401,8 +516,8 @@ TEST_F(Reader, EveryCellAsTheConverterReadsIt) {
         for (std::int8_t channel = 1; channel <= 8; ++channel) {
             reset();
             read(module, channel);
-            ASSERT_EQ(cells.codes.size(), currentMod.patternCount * 64u * 8u);
-            for (int pattern = 0; pattern < currentMod.patternCount; ++pattern) {
+            ASSERT_EQ(cells.codes.size(), mod.patternCount * 64u * 8u);
+            for (int pattern = 0; pattern < mod.patternCount; ++pattern) {
                 for (int row = 0; row < 64; ++row) {
                     ASSERT_EQ(cells.codes[(pattern * 64u + row) * 8u + channel - 1u], note(pattern, row))
                         << module.tag << " pattern " << pattern << " row " << row << " channel " << int(channel);
@@ -423,26 +538,34 @@ TEST_F(Reader, TitleAndSampleNamesAsStored) {
     module.title = "Twenty bytes exactly";
     module.samples.resize(3, {100, 64});
     module.sampleNames = {"lead", std::string("b\xe4ss\tline\x01", 10), std::string(22, 'x')};
-    ModText text;
-    std::memset(&text, 0x55, sizeof text);
+    Song text;
+    text.title = "left over";
+    text.instrumentNames.assign(40, std::string(30, 'U'));
     // Nothing of the header reading changes for the text.
     readCells(module, &text);
-    EXPECT_EQ(std::string(text.title, 20), "Twenty bytes exactly");
-    EXPECT_EQ(std::string(text.sampleNames[1], 22), std::string("lead") + std::string(18, '\0'));
-    EXPECT_EQ(std::string(text.sampleNames[2], 22), std::string("b\xe4ss\tline\x01", 10) + std::string(12, '\0'));
-    EXPECT_EQ(std::string(text.sampleNames[3], 22), std::string(22, 'x'));
+    EXPECT_EQ(text.title, "Twenty bytes exactly");
+    ASSERT_EQ(text.instrumentNames.size(), 32u);
+    EXPECT_EQ(text.instrumentNames[1], std::string("lead") + std::string(18, '\0'));
+    EXPECT_EQ(text.instrumentNames[2], std::string("b\xe4ss\tline\x01", 10) + std::string(12, '\0'));
+    EXPECT_EQ(text.instrumentNames[3], std::string(22, 'x'));
     // Sample 4 has a header of zero bytes; sample 0 has none at all.
-    EXPECT_EQ(std::string(text.sampleNames[4], 22), std::string(22, '\0'));
-    EXPECT_EQ(std::string(text.sampleNames[0], 22), std::string(22, '\0'));
+    EXPECT_EQ(text.instrumentNames[4], std::string(22, '\0'));
+    EXPECT_EQ(text.instrumentNames[0], std::string(22, '\0'));
 }
 
 }  // namespace
 
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    if (refuseAllocations) return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
+// The replacement pair of allocation functions, malloc and free underneath, which the compiler
+// takes for a mismatch wherever it sees both.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void *operator new(std::size_t size) {
+    if (!refuseAllocations) {
+        if (void *memory = std::malloc(size == 0 ? 1 : size)) return memory;
     }
+    throw std::bad_alloc();
 }
+
+void operator delete(void *memory) noexcept { std::free(memory); }
+void operator delete(void *memory, std::size_t) noexcept { std::free(memory); }

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "outputfile.hpp"
+#include "lib/base/outputfile.hpp"
 #include "support.hpp"
 
 namespace {

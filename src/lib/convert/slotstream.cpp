@@ -1,8 +1,6 @@
-#include "convert.hpp"
+#include "lib/convert/slotstream.hpp"
 
 #include <initializer_list>
-
-#include "playwriter.hpp"
 
 namespace {
 
@@ -39,7 +37,7 @@ PlayNote *splitRun(PlayNote *out, NoteCode code, int length) {
 
 }  // namespace
 
-void convertPattern(NoteSpan *span) {
+void convertPattern(NoteSpan *span, PlayWriter &writer) {
     const int length = span->length;
     NoteCode *slots = span->slots;
     if (length == 0) return;
@@ -74,14 +72,14 @@ void convertPattern(NoteSpan *span) {
         end = splitRun(end, code, next - start);
         start = next;
     }
-    writeNotes(events, static_cast<int>(end - events));
+    writer.writeNotes(events, static_cast<int>(end - events));
 }
 
-void convertPattern1(const PatternBuffer *buffer, SpeedMode speed) {
+void convertPattern1(const NoteCode *notes, int rows, SpeedMode speed, PlayWriter &writer) {
     NoteSpan span;
     int length = 0;
-    for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
-        span.slots[length++] = buffer->notes[row];
+    for (int row = 0; row < rows; ++row) {
+        span.slots[length++] = notes[row];
         if (speed != SPEED_FAST) span.slots[length++] = NOTE_HOLD;
         if (speed == SPEED_SLOW) {
             span.slots[length++] = NOTE_HOLD;
@@ -89,44 +87,83 @@ void convertPattern1(const PatternBuffer *buffer, SpeedMode speed) {
         }
     }
     span.length = static_cast<std::uint16_t>(length);
-    convertPattern(&span);
+    convertPattern(&span, writer);
 }
 
-void convertPattern2(PatternBuffer *buffer, SpeedMode speed) {
-    NoteCode *first = buffer->notes;
-    NoteCode *second = buffer->notes + ROWS_PER_PATTERN;
+namespace {
 
+// Every pattern of a .mod file has this many rows.
+constexpr int MOD_PATTERN_ROWS = 64;
+
+// The slots of two channels, as convertPattern2 describes them. Given a fixed row count the
+// compiler unrolls the loops for it.
+template <int FIXED_ROWS>
+void twoChannelSlots(NoteCode *first, NoteCode *second, int rowCount, SpeedMode speed, NoteSpan &span) {
+    const int rows = FIXED_ROWS != 0 ? FIXED_ROWS : rowCount;
     // Interleaved slots one unit long cannot carry a hold across the other channel's slot, so
     // every held row takes the code of the row before it; a pattern starts in silence.
     for (NoteCode *channel : {first, second}) {
         if (channel[0] < 0) channel[0] = NOTE_REST;
-        for (int row = 1; row < ROWS_PER_PATTERN; ++row) {
+        for (int row = 1; row < rows; ++row) {
             if (channel[row] == NOTE_HOLD) channel[row] = channel[row - 1];
         }
     }
 
     // One loop for each speed, so that the speed is not tested again on every row.
-    NoteSpan span;
     int length = 0;
     if (speed == SPEED_SLOW) {
-        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+        for (int row = 0; row < rows; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
         }
     } else if (speed == SPEED_NORMAL) {
-        for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
+        for (int row = 0; row < rows; ++row) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row];
         }
     } else if (speed == SPEED_FAST) {
         // One slot per row: the even rows of the first channel, the odd rows of the second.
-        for (int row = 0; row < ROWS_PER_PATTERN; row += 2) {
+        int row = 0;
+        for (; row + 1 < rows; row += 2) {
             span.slots[length++] = first[row];
             span.slots[length++] = second[row + 1];
         }
+        // An odd count leaves the last row of the first channel, and the second's row past the
+        // last: a hold, so the second channel's last code goes on.
+        if (row < rows) {
+            span.slots[length++] = first[row];
+            span.slots[length++] = second[row];
+        }
     }
     span.length = static_cast<std::uint16_t>(length);
-    convertPattern(&span);
+}
+
+}  // namespace
+
+void convertPattern2(NoteCode *first, NoteCode *second, int rows, SpeedMode speed, PlayWriter &writer) {
+    NoteSpan span;
+    if (rows == MOD_PATTERN_ROWS) {
+        twoChannelSlots<MOD_PATTERN_ROWS>(first, second, rows, speed, span);
+    } else {
+        twoChannelSlots<0>(first, second, rows, speed, span);
+    }
+    convertPattern(&span, writer);
+}
+
+void convertSong(Song &song, SpeedMode speed, PlayWriter &writer) {
+    const bool twoChannels = song.heldChannels.size() == 2;
+    writer.writeText("#cycle 4");
+    for (const std::uint8_t number : song.positions) {
+        writer.writeNote(NOTE_REST, 0);
+        Pattern &pattern = song.patterns[number];
+        if (twoChannels) {
+            convertPattern2(pattern.channel(0), pattern.channel(1), pattern.rows, speed, writer);
+        } else {
+            convertPattern1(pattern.channel(0), pattern.rows, speed, writer);
+        }
+    }
+    writer.writeText("\n");
+    writer.flush();
 }

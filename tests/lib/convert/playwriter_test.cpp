@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
 #include "support.hpp"
 
 namespace {
@@ -20,13 +20,22 @@ Calls join(std::initializer_list<Calls> parts) {
     return all;
 }
 
+// The writer's state after the last write() or batch().
+WriterState last;
+
 std::string write(const Calls &calls) {
-    resetWriter();
-    return captureWrites([&] {
-        for (const auto &[note, duration] : calls) {
-            writeNote(static_cast<NoteCode>(note), static_cast<std::uint8_t>(duration));
-        }
-    });
+    return captureWrites(
+        [&](PlayWriter &writer) {
+            for (const auto &[note, duration] : calls) {
+                writer.writeNote(static_cast<NoteCode>(note), static_cast<std::uint8_t>(duration));
+            }
+        },
+        &last);
+}
+
+std::string batch(const std::vector<PlayNote> &notes) {
+    return captureWrites([&](PlayWriter &writer) { writer.writeNotes(notes.data(), static_cast<int>(notes.size())); },
+                         &last);
 }
 
 std::string times(const std::string &text, int count) {
@@ -106,16 +115,16 @@ TEST(Writer, Examples) {
     for (const Case &c : cases) {
         EXPECT_EQ(write(c.calls), c.text) << c.what;
         if (c.after.octave == ANY.octave) continue;
-        EXPECT_EQ(octave, c.after.octave) << c.what;
-        EXPECT_EQ(lastDuration, c.after.lastDuration) << c.what;
-        EXPECT_EQ(lineLength, c.after.lineLength) << c.what;
-        EXPECT_EQ(pendingTime, c.after.pendingTime) << c.what;
+        EXPECT_EQ(last.octave, c.after.octave) << c.what;
+        EXPECT_EQ(last.lastDuration, c.after.lastDuration) << c.what;
+        EXPECT_EQ(last.lineLength, c.after.lineLength) << c.what;
+        EXPECT_EQ(last.pendingTime, c.after.pendingTime) << c.what;
     }
 }
 
 TEST(Writer, CountsTheBytesItWrites) {
     const std::string text = write({{0, 0}, {25, 2}, {0, 108}, {0, 108}, {0, 0}});
-    EXPECT_EQ(playBytesWritten, text.size());
+    EXPECT_EQ(last.bytesWritten, text.size());
 
     // Far more text than the writer holds at once (it hands it over in blocks of 64 KiB):
     // 60,000 events of every pitch in turn, the length changing between 1 and 2 every 7
@@ -129,25 +138,25 @@ TEST(Writer, CountsTheBytesItWrites) {
     }
     const std::string one = write(many);
     EXPECT_GT(one.size(), 90000u);
-    EXPECT_EQ(playBytesWritten, one.size());
+    EXPECT_EQ(last.bytesWritten, one.size());
     EXPECT_EQ(decodePlay(one).events, expected);
     std::vector<PlayNote> notes;
     for (const auto &[n, d] : many) notes.push_back({static_cast<NoteCode>(n), static_cast<std::uint8_t>(d)});
-    resetWriter();
-    EXPECT_EQ(captureWrites([&] { writeNotes(notes.data(), static_cast<int>(notes.size())); }), one);
-    EXPECT_EQ(playBytesWritten, one.size());
+    EXPECT_EQ(batch(notes), one);
+    EXPECT_EQ(last.bytesWritten, one.size());
 
     // A piece of text longer than two blocks passes through whole, between what comes before
     // and after it.
     const std::string piece(150000, '/');
-    resetWriter();
-    const std::string around = captureWrites([&] {
-        writePlayText("#cycle 4");
-        writePlayText(piece.c_str());
-        writeNote(0, 0);
-    });
+    const std::string around = captureWrites(
+        [&](PlayWriter &writer) {
+            writer.writeText("#cycle 4");
+            writer.writeText(piece.c_str());
+            writer.writeNote(0, 0);
+        },
+        &last);
     EXPECT_EQ(around, "#cycle 4" + piece + "\n#play ");
-    EXPECT_EQ(playBytesWritten, around.size());
+    EXPECT_EQ(last.bytesWritten, around.size());
 }
 
 // Random calls in the program's order: a break, then events of any pitch, rest and length.
@@ -177,13 +186,13 @@ TEST(Writer, RandomCallsReadBackAsWrittenWithinTheLineLimit) {
         for (const std::string &line : decoded.lines) {
             ASSERT_LE(line.size(), static_cast<std::size_t>(MAX_LINE_LENGTH)) << text;
         }
-        EXPECT_EQ(lineLength, static_cast<int>(decoded.lines.back().size())) << text;
+        EXPECT_EQ(last.lineLength, static_cast<int>(decoded.lines.back().size())) << text;
         // Every unit written is either paced by an idle move or still pending, and the last
         // break left fewer than 8 units unpaced: only the last line's time is not paced.
-        EXPECT_EQ(decoded.idleMoves * UNITS_PER_IDLE + pendingTime, total) << text;
+        EXPECT_EQ(decoded.idleMoves * UNITS_PER_IDLE + last.pendingTime, total) << text;
         int lastLine = 0;
         for (const PlayEvent &event : decodePlay(decoded.lines.back()).events) lastLine += event.duration;
-        EXPECT_LT(pendingTime - lastLine, UNITS_PER_IDLE) << text;
+        EXPECT_LT(last.pendingTime - lastLine, UNITS_PER_IDLE) << text;
 
         // writeNotes writes what the same writeNote calls write and leaves the same state:
         // for these calls, and for the same calls with the length of the event before kept
@@ -193,18 +202,17 @@ TEST(Writer, RandomCallsReadBackAsWrittenWithinTheLineLimit) {
             const bool bothEvents = held[i].second != 0 && held[i - 1].second != 0;
             if (bothEvents && percent(holding) < 75) held[i].second = held[i - 1].second;
         }
-        for (const Calls &batch : {calls, held}) {
-            const std::string one = write(batch);
-            const State state = {octave, lastDuration, lineLength, pendingTime};
+        for (const Calls &each : {calls, held}) {
+            const std::string one = write(each);
+            const WriterState state = last;
             std::vector<PlayNote> notes;
-            for (const auto &[n, d] : batch) notes.push_back({static_cast<NoteCode>(n), static_cast<std::uint8_t>(d)});
-            resetWriter();
-            EXPECT_EQ(captureWrites([&] { writeNotes(notes.data(), static_cast<int>(notes.size())); }), one);
-            EXPECT_EQ(playBytesWritten, one.size());
-            EXPECT_EQ(octave, state.octave);
-            EXPECT_EQ(lastDuration, state.lastDuration);
-            EXPECT_EQ(lineLength, state.lineLength);
-            EXPECT_EQ(pendingTime, state.pendingTime);
+            for (const auto &[n, d] : each) notes.push_back({static_cast<NoteCode>(n), static_cast<std::uint8_t>(d)});
+            EXPECT_EQ(batch(notes), one);
+            EXPECT_EQ(last.bytesWritten, one.size());
+            EXPECT_EQ(last.octave, state.octave);
+            EXPECT_EQ(last.lastDuration, state.lastDuration);
+            EXPECT_EQ(last.lineLength, state.lineLength);
+            EXPECT_EQ(last.pendingTime, state.pendingTime);
         }
     }
 }

@@ -1,20 +1,23 @@
-// The one way a run ends in failure, shared by every program and by the readers below them.
-#ifndef VELMORA_FAILURE_HPP
-#define VELMORA_FAILURE_HPP
+// How a program's run ends, shared by the command-line layers of every program.
+#ifndef VELMORA_CLI_COMMON_ENDING_HPP
+#define VELMORA_CLI_COMMON_ENDING_HPP
 
 // Exit statuses of every program.
 constexpr int EXIT_DONE = 0;     // the job is complete, or the usage text was asked for
 constexpr int EXIT_FAILED = 1;   // an "ERROR: " line was printed
 constexpr int EXIT_MISUSED = 2;  // a malformed command line: the usage text was printed
 
+// Prints "ERROR: " and the message on standard output (and on standard error when standard
+// output cannot be written) and gives EXIT_FAILED, the status the program then ends with.
+int reportFailure(const char *message);
+
 // Run by error() before the process ends, so that a program can close and free what it holds
 // (a memory checker then finds nothing left behind). Null, the start value, runs nothing.
 using FailureCleanup = void (*)();
 void setFailureCleanup(FailureCleanup cleanup);
 
-// Prints "ERROR: " and the message on standard output (and on standard error when standard
-// output cannot be written), runs the cleanup and ends the process with EXIT_FAILED. Safe at
-// any point of a run.
+// Reports the message as reportFailure does, runs the cleanup and ends the process with
+// EXIT_FAILED: for a layer that meets a failure deep inside its own code.
 [[noreturn]] void error(const char *message);
 
 #endif

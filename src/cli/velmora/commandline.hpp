@@ -1,11 +1,10 @@
-// The command line and the run sequence.
-#ifndef VELMORA_DRIVER_HPP
-#define VELMORA_DRIVER_HPP
+// velmora's command line: what it asks for, and the usage text.
+#ifndef VELMORA_CLI_VELMORA_COMMANDLINE_HPP
+#define VELMORA_CLI_VELMORA_COMMANDLINE_HPP
 
 #include <cstdint>
 
-#include "failure.hpp"
-#include "types.hpp"
+#include "lib/convert/timing.hpp"
 
 // What the command line asks for.
 struct RunSettings {
@@ -25,18 +24,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, RunSettings &set
 // taken modulo 256 as a signed 8-bit number. No digits read as 0.
 std::int8_t parseChannelNumber(const char *text);
 
-struct Mod;
-
-// Writes the ZZT-OOP text of the whole song to playOutput: "#cycle 4", one group of #play
-// lines per song position, each opened by a line break, and the final line end, all of it
-// handed to the stream before it returns. mod holds the patterns of one channel, or of two when
-// twoChannels is set.
-void writeSong(Mod &mod, bool twoChannels, SpeedMode speed);
-
-// Prints the usage text on standard output and ends the process with the given status.
-[[noreturn]] void printUsage(int status);
-
-// The whole program: parses argv, reads the module, converts it, gives the exit status.
-int velmoraMain(int argc, char **argv);
+// The usage text, printed for --help and for a malformed command line.
+extern const char *const USAGE_TEXT;
 
 #endif

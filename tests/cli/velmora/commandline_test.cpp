@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.hpp"
+#include "cli/velmora/commandline.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "convert.hpp"
-#include "playwriter.hpp"
+#include "lib/convert/playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
 #include "support.hpp"
 
 namespace {
@@ -17,8 +17,7 @@ PlayText textOf(const std::vector<int> &codes) {
     NoteSpan span{};
     span.length = static_cast<std::uint16_t>(codes.size());
     for (std::size_t k = 0; k < codes.size(); ++k) span.slots[k] = static_cast<NoteCode>(codes[k]);
-    resetWriter();
-    const PlayText text = decodePlay(captureWrites([&] { convertPattern(&span); }));
+    const PlayText text = decodePlay(captureWrites([&](PlayWriter &writer) { convertPattern(&span, writer); }));
     EXPECT_TRUE(text.wellFormed);
     return text;
 }
@@ -140,9 +139,14 @@ TEST(RestMerging, RandomStreamsKeepTheirLengthWithinTheLineLimit) {
 
 namespace {
 
-// A pattern buffer from the first rows of each channel; every other row is a rest.
-PatternBuffer patternOf(const std::vector<int> &first, const std::vector<int> &second = {}) {
-    PatternBuffer buffer{};
+// The rows of a .mod pattern.
+constexpr int ROWS_PER_PATTERN = 64;
+
+// A pattern of two channels of 64 rows from the first rows of each; every other row is a rest.
+Pattern patternOf(const std::vector<int> &first, const std::vector<int> &second = {}) {
+    Pattern buffer;
+    buffer.rows = ROWS_PER_PATTERN;
+    buffer.notes.assign(2 * ROWS_PER_PATTERN, NOTE_REST);
     for (std::size_t row = 0; row < first.size(); ++row) buffer.notes[row] = static_cast<NoteCode>(first[row]);
     for (std::size_t row = 0; row < second.size(); ++row) {
         buffer.notes[ROWS_PER_PATTERN + row] = static_cast<NoteCode>(second[row]);
@@ -150,13 +154,12 @@ PatternBuffer patternOf(const std::vector<int> &first, const std::vector<int> &s
     return buffer;
 }
 
-Events writesOf(PatternBuffer &buffer, bool twoChannels, SpeedMode speed) {
-    resetWriter();
-    const PlayText text = decodePlay(captureWrites([&] {
+Events writesOf(Pattern &buffer, bool twoChannels, SpeedMode speed) {
+    const PlayText text = decodePlay(captureWrites([&](PlayWriter &writer) {
         if (twoChannels) {
-            convertPattern2(&buffer, speed);
+            convertPattern2(buffer.channel(0), buffer.channel(1), buffer.rows, speed, writer);
         } else {
-            convertPattern1(&buffer, speed);
+            convertPattern1(buffer.channel(0), buffer.rows, speed, writer);
         }
     }));
     EXPECT_TRUE(text.wellFormed);
@@ -164,6 +167,13 @@ Events writesOf(PatternBuffer &buffer, bool twoChannels, SpeedMode speed) {
 }
 
 Events repeatedEvent(PlayEvent event, int times) { return Events(static_cast<std::size_t>(times), event); }
+
+template <typename T>
+std::vector<T> join(std::initializer_list<std::vector<T>> parts) {
+    std::vector<T> all;
+    for (const std::vector<T> &part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 TEST(SlotStreams, Examples) {
     struct Case {
@@ -203,13 +213,52 @@ TEST(SlotStreams, Examples) {
     };
     for (const Case &c : cases) {
         // The two-channel cases give the second channel at least one row.
-        PatternBuffer buffer = patternOf(c.first, c.second);
+        Pattern buffer = patternOf(c.first, c.second);
         EXPECT_EQ(writesOf(buffer, !c.second.empty(), c.speed), c.writes) << c.what;
     }
 }
 
+TEST(SlotStreams, PatternsOfAnyRowCount) {
+    struct Case {
+        const char *what;
+        std::vector<int> first, second;  // the rows of each channel, as many as the pattern has; second empty: one channel
+        SpeedMode speed;
+        Events writes;
+    };
+    const Case cases[] = {
+        // Slots 10, 50, 30, then the second channel's row 3, past the last: a hold, so its
+        // row 2 (60) goes on. The pattern lasts 4 units, not 3.
+        {"three rows, two channels, fast", {10, 20, 30}, {40, 50, 60}, SPEED_FAST, {{10, 1}, {50, 1}, {30, 1}, {60, 1}}},
+        // The holds take the code before them first: the second channel is 40 on every row.
+        {"... its last rows held", {10, 20, 30}, {40, -1, -1}, SPEED_FAST, {{10, 1}, {40, 1}, {30, 1}, {40, 1}}},
+        {"one row, two channels, fast", {10}, {20}, SPEED_FAST, {{10, 1}, {20, 1}}},
+        {"four rows, two channels, fast: no row past the last", {10, 20, 30, 40}, {50, 55, 57, 59}, SPEED_FAST,
+         {{10, 1}, {55, 1}, {30, 1}, {59, 1}}},
+        {"three rows, two channels, normal", {10, -1, 0}, {20, 30, 0}, SPEED_NORMAL,
+         {{10, 1}, {20, 1}, {10, 1}, {30, 1}, {0, 1}, {0, 1}}},
+        {"one row, one channel, slow", {25}, {}, SPEED_SLOW, {{25, 4}}},
+        {"five rows, one channel, fast", {25, -1, -1, 0, 30}, {}, SPEED_FAST, {{25, 3}, {0, 1}, {30, 1}}},
+        // 256 rows of 4 units of silence are 1024 units: nine pieces of 108 make 972, and the
+        // 52 left are 48 and 4.
+        {"256 rows of rests, one channel, slow", std::vector<int>(256, 0), {}, SPEED_SLOW,
+         join({repeatedEvent({0, 108}, 9), {{0, 48}, {0, 4}}})},
+        // The last row of a pattern of 256 at normal speed: 510 units of rest before it (four
+        // of 108, then 72, 6), then the note of 2.
+        {"a note on row 255 of 256", join({std::vector<int>(255, 0), {25}}), {}, SPEED_NORMAL,
+         join({repeatedEvent({0, 108}, 4), {{0, 72}, {0, 6}, {25, 2}}})},
+    };
+    for (const Case &c : cases) {
+        Pattern pattern;
+        pattern.rows = static_cast<int>(c.first.size());
+        for (const std::vector<int> *channel : {&c.first, &c.second}) {
+            for (int code : *channel) pattern.notes.push_back(static_cast<NoteCode>(code));
+        }
+        EXPECT_EQ(writesOf(pattern, !c.second.empty(), c.speed), c.writes) << c.what;
+    }
+}
+
 TEST(SlotStreams, HoldsAreReplacedInPlaceAndASecondConversionIsTheSame) {
-    PatternBuffer buffer = patternOf({25, -1, 0, 37}, {-1, 30, -1, -1});
+    Pattern buffer = patternOf({25, -1, 0, 37}, {-1, 30, -1, -1});
     const Events once = writesOf(buffer, true, SPEED_NORMAL);
     const NoteCode first[] = {25, 25, 0, 37}, second[] = {0, 30, 30, 30};
     for (int row = 0; row < 4; ++row) {
@@ -220,10 +269,10 @@ TEST(SlotStreams, HoldsAreReplacedInPlaceAndASecondConversionIsTheSame) {
 }
 
 TEST(SlotStreams, OneChannelLeavesTheBufferAsItIs) {
-    PatternBuffer buffer = patternOf({-1, 25, -1, 0, -1});
-    const PatternBuffer before = buffer;
+    Pattern buffer = patternOf({-1, 25, -1, 0, -1});
+    const Pattern before = buffer;
     writesOf(buffer, false, SPEED_SLOW);
-    EXPECT_TRUE(std::equal(before.notes, before.notes + ROWS_PER_PATTERN, buffer.notes));
+    EXPECT_TRUE(std::equal(before.notes.begin(), before.notes.begin() + ROWS_PER_PATTERN, buffer.notes.begin()));
 }
 
 TEST(SlotStreams, RandomPatternsLastTheirSpeedsLength) {
@@ -234,14 +283,14 @@ TEST(SlotStreams, RandomPatternsLastTheirSpeedsLength) {
         int units;  // per pattern
     };
     for (int round = 0; round < 300; ++round) {
-        PatternBuffer original{};
+        Pattern original = patternOf({});
         for (NoteCode &code : original.notes) {
             const int k = kind(random);
             code = static_cast<NoteCode>(k < 4 ? -1 : k < 7 ? 0 : pitch(random));
         }
         for (const Speed speed : {Speed{SPEED_SLOW, 256}, Speed{SPEED_NORMAL, 128}, Speed{SPEED_FAST, 64}}) {
             for (const bool twoChannels : {false, true}) {
-                PatternBuffer buffer = original;
+                Pattern buffer = original;
                 int sum = 0;
                 for (const PlayEvent &event : writesOf(buffer, twoChannels, speed.mode)) sum += event.duration;
                 EXPECT_EQ(sum, speed.units);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/velmora/program.hpp"
 #include "compositions.hpp"
 #include "support.hpp"
 
@@ -336,6 +337,46 @@ TEST(Conversion, AReaderThatHasGoneIsAFailedWrite) {
     run = runProgramIntoClosedPipe({song, "-o", path});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readTextOutput(path), "#cycle 4\n#play sci.xsei.xsgw...xsx\n");
+}
+
+// velmora run inside this process: its standard output and error and its exit status.
+RunResult runInProcess(const std::vector<std::string> &arguments) {
+    std::vector<std::string> line = {"velmora"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &argument : line) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = velmoraMain(static_cast<int>(line.size()), argv.data());
+    std::fflush(stdout);
+    const std::string err = testing::internal::GetCapturedStderr();
+    return {status, testing::internal::GetCapturedStdout(), err};
+}
+
+TEST(Conversion, TwoConversionsInOneProcessAreThoseOfTwoRuns) {
+    // Nothing of the first conversion may reach the second: the song ends with a last line
+    // whose time is never paced, which a writer left over would pace on the second
+    // conversion's first line break.
+    const std::string song = writeModule("process.mod", typicalModule());
+    const std::string output = tempPath("process.txt");
+    const std::vector<std::string> first = {song, "-c", "1", "-c", "2", "--slow"};
+    const std::vector<std::string> second = {song, "-c", "2", "--fast", "-o", output};
+    const RunResult firstInProcess = runInProcess(first);
+    const RunResult secondInProcess = runInProcess(second);
+    const std::string secondCode = readFile(output);
+
+    const RunResult firstRun = runProgram(first);
+    EXPECT_EQ(firstInProcess.status, firstRun.status);
+    EXPECT_EQ(firstInProcess.out, firstRun.out);
+    EXPECT_EQ(firstInProcess.err, firstRun.err);
+    const RunResult secondRun = runProgram(second);
+    EXPECT_EQ(secondInProcess.status, secondRun.status);
+    EXPECT_EQ(secondInProcess.out, secondRun.out);
+    EXPECT_EQ(secondInProcess.err, secondRun.err);
+    EXPECT_EQ(secondCode, readFile(output));
+    EXPECT_NE(firstRun.out.find("\n#cycle 4\n#play "), std::string::npos);
+    EXPECT_EQ(readTextOutput(output).rfind("#cycle 4\n#play ", 0), 0u);
 }
 
 TEST(Conversion, TheShippedDemoIsWhatTheGeneratorMakes) {

@@ -3,8 +3,8 @@
 // The bytes go to a new file beside the one asked for; only a complete, flushed and closed
 // file is renamed over it. Until then a file already standing under that name is untouched,
 // and after a failure nothing is left behind under either name.
-#ifndef VELMORA_OUTPUTFILE_HPP
-#define VELMORA_OUTPUTFILE_HPP
+#ifndef VELMORA_LIB_BASE_OUTPUTFILE_HPP
+#define VELMORA_LIB_BASE_OUTPUTFILE_HPP
 
 #include <cstddef>
 #include <cstdio>

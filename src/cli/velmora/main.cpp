@@ -1,3 +1,3 @@
-#include "driver.hpp"
+#include "cli/velmora/program.hpp"
 
 int main(int argc, char **argv) { return velmoraMain(argc, argv); }

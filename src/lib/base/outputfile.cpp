@@ -1,4 +1,4 @@
-#include "outputfile.hpp"
+#include "lib/base/outputfile.hpp"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "failure.hpp"
+#include "cli/common/ending.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +9,18 @@ FailureCleanup failureCleanup = nullptr;
 
 }  // namespace
 
-void setFailureCleanup(FailureCleanup cleanup) { failureCleanup = cleanup; }
-
-void error(const char *message) {
+int reportFailure(const char *message) {
     std::printf("ERROR: %s\n", message);
     // Standard output may be the thing that fails (a full disk, a reader gone); the message
     // must reach the user somewhere.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) std::fprintf(stderr, "ERROR: %s\n", message);
+    return EXIT_FAILED;
+}
+
+void setFailureCleanup(FailureCleanup cleanup) { failureCleanup = cleanup; }
+
+void error(const char *message) {
+    reportFailure(message);
     if (failureCleanup != nullptr) failureCleanup();
     std::exit(EXIT_FAILED);
 }

@@ -1,0 +1,99 @@
+#include "cli/velmora/program.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "cli/common/ending.hpp"
+#include "cli/velmora/commandline.hpp"
+#include "lib/convert/playwriter.hpp"
+#include "lib/convert/slotstream.hpp"
+#include "lib/mod/modfile.hpp"
+#include "zzt/boardfile.hpp"
+
+namespace {
+
+int fail(const Failure &failure) { return reportFailure(failure.message().c_str()); }
+
+// Reads the module as the progress lines tell: each line comes as its stage begins, so a
+// failure shows how far reading got.
+Failure readSong(const char *path, const RunSettings &settings, Song &song) {
+    // The stream holds a buffer of 32 KiB: on the heap, not on a small stack.
+    const std::unique_ptr<ModStream> input(new ModStream);
+    if (!openModStream(*input, path)) return Failure("Could not open file.");
+    Mod mod{};
+    std::printf("Reading mod...\n");
+    if (Failure failure = readModTag(*input, mod)) return failure;
+    std::printf("%d channels detected.\n", mod.channels);
+    std::printf("Reading sample volumes...\n");
+    if (Failure failure = readSampleHeaders(*input, mod, nullptr)) return failure;
+    std::printf("Reading pattern information...\n");
+    if (Failure failure = readOrderTable(*input, mod)) return failure;
+    // Signed comparisons: a channel2 of -1 never fails.
+    if (settings.channel1 > mod.channels || settings.channel2 > mod.channels) {
+        return Failure("Specified channel does not exist.");
+    }
+    std::printf("Reading patterns...\n");
+    return readModPatterns(*input, mod, settings.channel1, settings.channel2, song);
+}
+
+// Writes the ZZT-OOP text of the whole song, to the -o file if there is one, and gives the
+// bytes written. Until the file is open, standard output is the console, where the progress
+// lines went. A full disk or a closed pipe must not pass for a finished conversion: with -o the
+// message goes to the console; without, standard output is the stream that failed, and the
+// report falls back on standard error.
+Failure writeCode(char **argv, const RunSettings &settings, Song &song, std::uint32_t &bytes) {
+    std::printf("Converting to ZZT-OOP...\n\n");
+    std::fflush(stdout);
+    std::FILE *output = stdout;
+    if (settings.outputArg > 0) {
+        const char *path = argv[settings.outputArg];
+        // Writing over the module would destroy the user's only copy of the song.
+        std::error_code ignored;
+        if (std::filesystem::equivalent(argv[1], path, ignored)) return Failure("Output file is the module file.");
+        output = std::fopen(path, "w");
+        if (output == nullptr) return Failure("Could not open file for output.");
+    }
+
+    PlayWriter writer(output);
+    convertSong(song, settings.speed, writer);
+    bytes = writer.bytesWritten();
+    if (output != stdout) {
+        const bool failed = std::ferror(output) != 0;
+        const bool closeFailed = std::fclose(output) != 0;
+        if (failed || closeFailed) return Failure("Could not write output.");
+    } else if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        return Failure("Could not write output.");
+    }
+    return Failure();
+}
+
+}  // namespace
+
+int velmoraMain(int argc, char **argv) {
+#ifdef SIGPIPE
+    // A reader that goes away must show up as a failed write, reported at the end, instead of
+    // killing the run silently.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    RunSettings settings;
+    switch (parseCommandLine(argc, argv, settings)) {
+        case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
+        case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
+        case CommandLine::Run: break;
+    }
+
+    Song song;
+    if (Failure failure = readSong(argv[1], settings, song)) return fail(failure);
+    std::uint32_t bytes = 0;
+    if (Failure failure = writeCode(argv, settings, song, bytes)) return fail(failure);
+    if (bytes > zzt::BOARD_LIMIT) {
+        std::fprintf(stderr,
+                     "Warning: the ZZT-OOP code is %lu bytes; a ZZT board holds at most %lu, so it will not fit "
+                     "on one board.\n",
+                     static_cast<unsigned long>(bytes), static_cast<unsigned long>(zzt::BOARD_LIMIT));
+    }
+    return EXIT_DONE;
+}
