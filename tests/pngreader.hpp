@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/image.hpp"
+#include "lib/picture/image.hpp"
 
 struct PngContents {
     std::string problem;  // empty when the file is a well-formed 8-bit RGB PNG

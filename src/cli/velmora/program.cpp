@@ -11,7 +11,7 @@
 #include "lib/convert/playwriter.hpp"
 #include "lib/convert/slotstream.hpp"
 #include "lib/mod/modfile.hpp"
-#include "zzt/boardfile.hpp"
+#include "lib/zzt/boardfile.hpp"
 
 namespace {
 

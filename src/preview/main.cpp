@@ -1,3 +1,0 @@
-#include "preview/program.hpp"
-
-int main(int argc, char **argv) { return preview::previewMain(argc, argv); }

@@ -1,3 +1,0 @@
-#include "survey/program.hpp"
-
-int main(int argc, char **argv) { return survey::surveyMain(argc, argv); }

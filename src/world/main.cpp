@@ -1,3 +1,0 @@
-#include "world/worldtool.hpp"
-
-int main(int argc, char **argv) { return world::worldMain(argc, argv); }
