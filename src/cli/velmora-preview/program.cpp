@@ -15,14 +15,15 @@
 #include <io.h>
 #endif
 
+#include "lib/base/failure.hpp"
 #include "lib/base/outputfile.hpp"
 #include "lib/picture/image.hpp"
+#include "lib/preview/refusal.hpp"
 #include "lib/preview/render.hpp"
 #include "lib/preview/roll.hpp"
 #include "lib/preview/summary.hpp"
 #include "lib/preview/wavfile.hpp"
 #include "lib/zzt/gamepass.hpp"
-#include "lib/zzt/objectrun.hpp"
 #include "lib/zzt/ooptext.hpp"
 #include "lib/zzt/playcode.hpp"
 #include "lib/zzt/startranges.hpp"
@@ -56,26 +57,6 @@ const char *const USAGE_TEXT =
 
 bool same(const char *argument, const char *option) { return std::strcmp(argument, option) == 0; }
 
-// The largest roll drawn: 64 million pixels, 192 MB in memory, about 75 minutes of music.
-constexpr std::uint64_t ROLL_PIXEL_LIMIT = 64000000;
-
-// The message of a failed run, kept outside the run so that the run's memory is all freed
-// before error() ends the process.
-char failureMessage[512];
-
-const char *failed(const std::string &message) {
-    std::snprintf(failureMessage, sizeof failureMessage, "%s", message.c_str());
-    return failureMessage;
-}
-
-// A refused line as the message shows it: long lines cut, so that the message stays readable,
-// and NUL bytes visible.
-std::string shownLine(const std::string &line) {
-    constexpr std::size_t shown = 60;
-    if (line.size() <= shown) return zzt::visibleText(line);
-    return zzt::visibleText(line.substr(0, shown)) + "...";
-}
-
 // ZZT plays a #play line only in part when its text is longer than it reads, and out of step
 // with what follows when it asks for more events than a line holds; the preview plays what ZZT
 // plays. The author hears it, and is told where the first such line is.
@@ -104,11 +85,11 @@ void warnAboutCutPlayLines(const std::string &code) {
                  cut.line, why.c_str());
 }
 
-// The message for a file in the way of the output (a directory, a read-only file, one that
-// another program has open), or null when there is none.
-const char *obstacleFailure(const char *output) {
+// The failure for a file in the way of the output (a directory, a read-only file, one that
+// another program has open), or none.
+Failure obstacleFailure(const char *output) {
     const std::string message = obstacleMessage(output);
-    return message.empty() ? nullptr : failed(message);
+    return message.empty() ? Failure() : Failure(message);
 }
 
 class FileBytes : public ByteOutput {
@@ -133,92 +114,64 @@ bool isInput(const Settings &settings, const char *output) {
     return !same(settings.input, "-") && std::filesystem::equivalent(settings.input, output, ignored);
 }
 
-// The size of the roll, known once the pass is played and before anything is written, so
-// that a roll that cannot be drawn leaves no WAV behind either.
-const char *checkRollSize(const zzt::Pass &pass) {
-    const RollLayout layout = rollLayout(pass);
-    if (std::uint64_t(layout.width) * std::uint64_t(layout.height) <= ROLL_PIXEL_LIMIT) return nullptr;
-    return failed("The roll would be too large a picture (" + std::to_string(layout.width) + " x " +
-                  std::to_string(layout.height) + " pixels, more than " + std::to_string(ROLL_PIXEL_LIMIT / 1000000) +
-                  " million).");
-}
-
-const char *writeRoll(const Settings &settings, const zzt::Pass &pass) {
+Failure writeRoll(const Settings &settings, const zzt::Pass &pass) {
     OutputFile file;
-    if (!file.open(settings.roll)) return failed("Could not open file for output.");
+    if (!file.open(settings.roll)) return Failure("Could not open file for output.");
     const std::vector<std::uint8_t> png = picture::encodePng(drawRoll(pass, settings.start));
-    if (png.empty()) return failed("Could not write output.");
+    if (png.empty()) return Failure("Could not write output.");
     file.write(png.data(), png.size());
     if (!file.commit()) {
-        if (const char *obstacle = obstacleFailure(settings.roll)) return obstacle;
-        return failed("Could not write output.");
+        if (Failure obstacle = obstacleFailure(settings.roll)) return obstacle;
+        return Failure("Could not write output.");
     }
-    return nullptr;
+    return Failure();
 }
 
-
-const char *writeWav(const Settings &settings, const zzt::Pass &pass) {
+Failure writeWav(const Settings &settings, const zzt::Pass &pass) {
+    if (Failure failure = checkWavLength(pass.summary.ticks)) return failure;
     const std::uint64_t samples = tickSample(pass.summary.ticks);
-    if (samples > WAV_SAMPLE_LIMIT) {
-        const std::uint64_t minutes = WAV_SAMPLE_LIMIT / SAMPLE_RATE / 60;
-        return failed("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
-                      std::to_string(minutes % 60) + " min).");
-    }
     if (toStandardOutput(settings)) {
 #ifdef _WIN32
         // Standard output starts as a text stream on Windows, which would put a CR before
         // every 0x0A byte of the samples.
-        if (_setmode(_fileno(stdout), _O_BINARY) == -1) return failed("Could not write output.");
+        if (_setmode(_fileno(stdout), _O_BINARY) == -1) return Failure("Could not write output.");
 #endif
         StandardOutputBytes out;
         WavWriter writer(out, static_cast<std::uint32_t>(samples));
         renderSpeaker(pass.changes, pass.summary.ticks, writer);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return failed("Could not write output.");
-        return nullptr;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return Failure("Could not write output.");
+        return Failure();
     }
     OutputFile file;
-    if (!file.open(settings.output)) return failed("Could not open file for output.");
+    if (!file.open(settings.output)) return Failure("Could not open file for output.");
     FileBytes out(file);
     WavWriter writer(out, static_cast<std::uint32_t>(samples));
     renderSpeaker(pass.changes, pass.summary.ticks, writer);
     if (!file.commit()) {
         // Something got in the way while the sound was rendered, or the disk is full.
-        if (const char *obstacle = obstacleFailure(settings.output)) return obstacle;
-        return failed("Could not write output.");
+        if (Failure obstacle = obstacleFailure(settings.output)) return obstacle;
+        return Failure("Could not write output.");
     }
-    return nullptr;
+    return Failure();
 }
 
-// Code that does not loop plays once in ZZT, whatever the command line asks.
-const char *refuseMorePasses(const Settings &settings, bool loops) {
-    if (settings.passes == 1 || loops) return nullptr;
-    return failed("--passes " + std::to_string(settings.passes) +
-                  " needs code that loops, and this code does not: it ends with #end or its last line. "
-                  "velmora-world --loop writes code that loops.");
-}
-
-// Everything the run holds lives here and is freed when it returns: null when the run is
-// complete, else the message of the failure. No partial WAV is left behind.
-const char *runPreview(const Settings &settings) {
+// Everything the run holds lives here and is freed when it returns: nothing went wrong when
+// the run is complete. No partial WAV is left behind.
+Failure runPreview(const Settings &settings) {
     std::string text;
     if (!zzt::readTextFile(settings.input, text)) {
-        return failed(same(settings.input, "-") ? std::string("Could not read standard input.")
-                                                : "Could not read " + std::string(settings.input) + ".");
+        return Failure(same(settings.input, "-") ? std::string("Could not read standard input.")
+                                                 : "Could not read " + std::string(settings.input) + ".");
     }
     const std::vector<std::string> lines = zzt::splitLines(text);
     const std::string code = zzt::storedCode(lines);
-    zzt::RefusedLine refused;
-    if (!zzt::checkMusicCode(code, refused)) {
-        return failed("Line " + std::to_string(refused.number) + " (\"" + shownLine(refused.text) + "\") " +
-                      (refused.afterNul ? "holds after a NUL byte, which ends a line for ZZT, " : "is ") + refused.why +
-                      ".");
-    }
+    if (Failure failure = checkCode(code)) return failure;
     warnAboutCutPlayLines(code);
     // Known before the sound is rendered, which takes a while for a long tune.
     for (const char *output : {toStandardOutput(settings) ? nullptr : settings.output, settings.roll}) {
         if (output == nullptr) continue;
-        if (isInput(settings, output)) return failed("Output file is the input file.");
-        if (const char *obstacle = obstacleFailure(output)) return obstacle;
+        if (isInput(settings, output)) return Failure("Output file is the input file.");
+        if (Failure obstacle = obstacleFailure(output)) return obstacle;
     }
 
     const auto passes = static_cast<std::uint64_t>(settings.passes);
@@ -236,27 +189,29 @@ const char *runPreview(const Settings &settings) {
                 speeds.push_back(zzt::startRanges(code, speed, passes));
             }
         }
-        if (const char *failure = refuseMorePasses(settings, speeds.front().loops)) return failure;
+        if (Failure failure = checkPasses(settings.passes, speeds.front().loops)) return failure;
         std::fputs(speedsTable(speeds).c_str(), stdout);
-        return nullptr;
+        return Failure();
     }
     const bool record = settings.output != nullptr || settings.roll != nullptr;
     const zzt::Pass pass = zzt::runPass(code, settings.speed, record, passes, {static_cast<std::uint16_t>(settings.start), 0});
-    if (const char *failure = refuseMorePasses(settings, pass.summary.loops)) return failure;
+    if (Failure failure = checkPasses(settings.passes, pass.summary.loops)) return failure;
+    // The size of the roll, known once the pass is played and before anything is written, so
+    // that a roll that cannot be drawn leaves no WAV behind either.
     if (settings.roll != nullptr) {
-        if (const char *failure = checkRollSize(pass)) return failure;
+        if (Failure failure = checkRollSize(pass)) return failure;
     }
     if (settings.output != nullptr) {
-        if (const char *failure = writeWav(settings, pass)) return failure;
+        if (Failure failure = writeWav(settings, pass)) return failure;
     }
     if (settings.roll != nullptr) {
-        if (const char *failure = writeRoll(settings, pass)) return failure;
+        if (Failure failure = writeRoll(settings, pass)) return failure;
     }
     // With the WAV on standard output, the summary goes beside it, to standard error.
     const bool showPlayed = record || settings.startGiven;
     std::fputs(summaryText(zzt::startRanges(code, settings.speed, passes), showPlayed ? &pass.summary : nullptr, settings.start).c_str(),
                toStandardOutput(settings) ? stderr : stdout);
-    return nullptr;
+    return Failure();
 }
 
 }  // namespace
@@ -335,8 +290,8 @@ int previewMain(int argc, char **argv) {
         case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
         case CommandLine::Run: break;
     }
-    if (const char *failure = runPreview(settings)) error(failure);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) error("Could not write output.");
+    if (Failure failure = runPreview(settings)) return reportFailure(failure.message().c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return reportFailure("Could not write output.");
     return EXIT_DONE;
 }
 

@@ -332,7 +332,13 @@ TEST(PreviewProgram, AnOutputInTheWayIsNamedWithItsCauseBeforeAnythingIsRendered
         std::string output;
         const char *cause;
     };
-    std::vector<Case> cases = {{folder, "it is a directory"}, {readOnly, "it is read-only"}};
+    // A path of more than 511 bytes, in two names that leave room for ".part0" (255 bytes at
+    // most): its message is whole, the cause last.
+    const std::string deepFolder = tempPath(std::string(245, 'd') + "/" + std::string(245, 'e') + ".wav");
+    std::filesystem::create_directories(deepFolder);
+    ASSERT_GT(deepFolder.size(), 511u);
+    std::vector<Case> cases = {
+        {folder, "it is a directory"}, {deepFolder, "it is a directory"}, {readOnly, "it is read-only"}};
 #ifdef _WIN32
     // As a media player holds a WAV it plays: open, shared for reading only.
     const std::string playing = writeCode("playing.wav", "an older file");
@@ -358,6 +364,7 @@ TEST(PreviewProgram, AnOutputInTheWayIsNamedWithItsCauseBeforeAnythingIsRendered
     EXPECT_EQ(readFile(playing), "an older file");
 #endif
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(deepFolder));
     EXPECT_EQ(readFile(readOnly), "an older file");
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
