@@ -6,37 +6,12 @@
 #include <vector>
 
 #include "lib/mod/modfile.hpp"
+#include "lib/survey/modules.hpp"
 #include "pngreader.hpp"
 #include "support.hpp"
 #include "lib/survey/roll.hpp"
 
 namespace {
-
-// A module of four channels played in the order 0, 1, 0 (three positions, 192 rows):
-//   1  c, e and g of the middle octave on rows 0, 4, 8 of pattern 0 (samples 1, 1, 2), the c an
-//      octave up on row 0 of pattern 1 (sample 1): 3 + 1 + 3 = 7 notes, the lowest c3, the
-//      highest c4, sample 1 five times and sample 2 twice.
-//   2  notes at the edges of velmora's five octaves on rows 0 to 4 of pattern 0: periods 1800
-//      and 4000 lie nearer the b below its lowest c (1712) and further down, 1763 is the last
-//      period that is still its lowest c, 56 the last that is still its highest b, and 55 is
-//      nearer the c above it. Played twice: 10 notes, 4 too low, 2 too high, c1 to b5.
-//   3  no notes: a silent sample with a period, and a period with no sample.
-//   4  nothing at all.
-ModDescription surveyedModule() {
-    ModDescription module;
-    module.title = "Song\x7f\"1\"";
-    module.samples = {{100, 64}, {100, 64}, {100, 0}};
-    module.sampleNames = {"lead", std::string("b\xe4ss\x01  ", 7), "mute"};
-    module.songLength = 3;
-    module.order = {0, 1, 0};
-    module.cells = {
-        {0, 0, 1, notePeriod("C-2"), 1}, {0, 4, 1, notePeriod("E-2"), 1}, {0, 8, 1, notePeriod("G-2"), 2},
-        {1, 0, 1, notePeriod("C-3"), 1},
-        {0, 0, 2, 1800, 1}, {0, 1, 2, 1763, 1}, {0, 2, 2, 55, 2}, {0, 3, 2, 56, 2}, {0, 4, 2, 4000, 1},
-        {0, 0, 3, notePeriod("C-2"), 3}, {0, 1, 3, notePeriod("D-2"), 0},
-    };
-    return module;
-}
 
 survey::SongSurvey surveyOf(const ModDescription &module) {
     const std::string path = writeModule("survey.mod", module);
@@ -165,27 +140,6 @@ TEST(Survey, PairedPatternsGiveEightChannels) {
     EXPECT_EQ(song.channelSurveys[5].notesPlayed[5], 34);
 }
 
-const std::string SURVEY_HEADING =
-    "channel  notes  rows  lowest  highest  too high  too low  code bytes  play time  samples, most used first\n";
-
-TEST(SurveyProgram, TheTable) {
-    const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {writeModule("table.mod", surveyedModule())});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    // 7 notes in 192 rows are 3.6 %, 10 are 5.2 %; 384 ticks of 65536 / 1193182 s are 21.09 s.
-    EXPECT_EQ(run.out,
-              "Title: \"Song\\x7F\\x221\\x22\"\n"
-              "4 channels; the song plays 3 positions of 2 patterns, 192 rows\n"
-              "\n" +
-                  SURVEY_HEADING +
-                  "      1      7    4%  c3      c4              0        0        146     0:21.09  1 \"lead\" (5), 2 "
-                  "\"b\\xE4ss\\x01\" (2)\n"
-                  "      2     10    5%  c1      b5              2        4        161     0:21.09  1 \"lead\" (6), 2 "
-                  "\"b\\xE4ss\\x01\" (4)\n"
-                  "      3      0    0%  -       -               0        0        129     0:21.09  -\n"
-                  "      4      0    0%  -       -               0        0        129     0:21.09  -\n");
-}
-
 TEST(Survey, ARowNamesTheFourSamplesMostUsed) {
     survey::SongSurvey song;
     song.channels = 1;
@@ -203,87 +157,6 @@ TEST(Survey, ARowNamesTheFourSamplesMostUsed) {
     EXPECT_NE(table.find("  7 \"seven\" (6), 1 \"\" (5), 2 \"\" (4), 3 \"\" (3), and 2 more\n"), std::string::npos) << table;
     // 21 notes in 64 rows are 32.8 %.
     EXPECT_NE(table.find("      1     21   33%  c3      c3      "), std::string::npos) << table;
-}
-
-TEST(SurveyProgram, EveryCutOfAModule) {
-    // Two channels, one pattern, a sample of 100 words after it: the header ends at 1084 and
-    // the pattern, 64 rows of 8 bytes, at 1596. Below 1084 the tag cannot be read; below 1596 a
-    // cell is missing, and the survey reads every cell; a cut in the sample data, which nothing
-    // reads, leaves the table of the whole file.
-    ModDescription module;
-    module.tag = "2CHN";
-    module.channels = 2;
-    module.samples = {{100, 64}};
-    module.sampleData = true;
-    module.cells = {{0, 0, 1, notePeriod("C-2"), 1}, {0, 63, 2, notePeriod("G-3"), 1}};
-    const std::vector<std::uint8_t> whole = buildModule(module);
-    ASSERT_EQ(whole.size(), 1596u + 200u);
-    const std::string path = writeBytes("cut.mod", whole);
-    const RunResult full = runCommand(VELMORA_SURVEY_PROGRAM, {path});
-    ASSERT_EQ(full.status, 0);
-    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-        writeBytes("cut.mod", std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
-        const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {path});
-        if (cut < 1596) {
-            ASSERT_EQ(run.out, "ERROR: Unexpected end of file! File may not be a mod file.\n") << "cut at " << cut;
-            ASSERT_EQ(run.status, 1) << "cut at " << cut;
-        } else {
-            ASSERT_EQ(run.out, full.out) << "cut at " << cut;
-            ASSERT_EQ(run.status, 0) << "cut at " << cut;
-        }
-    }
-}
-
-TEST(SurveyProgram, FailuresAndTheUsage) {
-    ModDescription cut = surveyedModule();
-    std::vector<std::uint8_t> bytes = buildModule(cut);
-    // Cut inside the last cell of channel 4: velmora converting channel 1 would not notice,
-    // but the survey reads every channel.
-    bytes.resize(bytes.size() - 2);
-    struct Case {
-        std::vector<std::string> arguments;
-        int status;
-        std::string out;
-    };
-    const std::string usage = runCommand(VELMORA_SURVEY_PROGRAM, {"--help"}).out;
-    const Case cases[] = {
-        {{tempPath("missing.mod")}, 1, "ERROR: Could not open file.\n"},
-        {{writeBytes("short.mod", std::vector<std::uint8_t>(1083, 0))}, 1,
-         "ERROR: Unexpected end of file! File may not be a mod file.\n"},
-        {{writeBytes("cut.mod", bytes)}, 1, "ERROR: Unexpected end of file! File may not be a mod file.\n"},
-        {{}, 2, usage},
-        {{"a.mod", "b.mod"}, 2, usage},
-        {{"a.mod", "--fast"}, 2, usage},
-        {{"a.mod", "--help"}, 0, usage},
-    };
-    ASSERT_EQ(usage.rfind("velmora-survey - ", 0), 0u);
-    for (const Case &c : cases) {
-        const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.out;
-        EXPECT_EQ(run.out, c.out);
-    }
-}
-
-// A module for the roll, 4 channels (2 pixels a semitone):
-//   1  c3 (period 428, code 25) on row 0, alone; b3 (code 36) on row 4, held on rows 5 and 6,
-//      a rest from row 7. Its notes lie in one octave, c3 to b3: a lane of 12 semitones of 2
-//      pixels, 24 high, b3 at its top row and c3 11 semitones, 22 pixels, lower.
-//   2  period 4000 on row 0, below velmora's lowest c and so played as c1: a lane of one
-//      octave, 24 high, with c1 22 pixels from its top, in the colour of moved notes.
-//   3, 4  no notes: lanes of EMPTY_LANE, 10 pixels.
-// The lanes start at TITLE_HEIGHT + TOP_OF_SYSTEM = 30 + 16 = 46: lane 1 at 46, lane 2 at
-// 46 + 24 + 4 = 74, lane 3 at 102, lane 4 at 116, ending at 126. A system is 16 + 24 + 24 +
-// 10 + 10 + 3 gaps of 4 + 12 = 108 high. Row r is at x 40 + 2r.
-ModDescription rolledModule(int positions) {
-    ModDescription module;
-    module.samples = {{100, 64}};
-    module.songLength = static_cast<std::uint8_t>(positions);
-    module.order.assign(static_cast<std::size_t>(positions), 0);
-    module.cells = {
-        {0, 0, 1, notePeriod("C-2"), 1}, {0, 4, 1, notePeriod("B-2"), 1}, {0, 5, 1, 0, 1}, {0, 6, 1, 0, 1},
-        {0, 0, 2, 4000, 1},
-    };
-    return module;
 }
 
 PngContents rollOf(const ModDescription &module, const std::string &name) {
@@ -431,29 +304,6 @@ TEST(SurveyRoll, ANoteHeldIntoTheNextPositionStopsAtItsPatternLine) {
     EXPECT_TRUE(png.at(168, 46) == survey::PATTERN_LINE);
     EXPECT_TRUE(png.at(169, 46) == survey::LANE);
     EXPECT_TRUE(png.at(171, 47) == survey::LANE);
-}
-
-TEST(SurveyRoll, Failures) {
-    const std::string module = writeModule("failing.mod", rolledModule(1));
-    struct Case {
-        std::vector<std::string> arguments;
-        int status;
-        std::string out;
-    };
-    const std::string usage = runCommand(VELMORA_SURVEY_PROGRAM, {"--help"}).out;
-    const Case cases[] = {
-        {{module, "--roll", tempPath("no-such-folder/roll.png")}, 1, "ERROR: Could not open file for output.\n"},
-        {{module, "--roll", module}, 1, "ERROR: Output file is the module file.\n"},
-        {{module, "--roll"}, 2, usage},
-        {{module, "--roll", "a.png", "--roll", "b.png"}, 2, usage},
-    };
-    for (const Case &c : cases) {
-        const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.out;
-        EXPECT_EQ(run.out, c.out);
-    }
-    // The module refused as the picture is still the module.
-    EXPECT_EQ(buildModule(rolledModule(1)).size(), readFile(module).size());
 }
 
 }  // namespace
