@@ -78,17 +78,19 @@ double bandLimitedStep(double x) {
 // Turns switches of the speaker's level into samples. The level itself is kept as a sum of
 // unit switches (delta); around each switch, residual holds the difference between the
 // band-limited step and the sudden one. A sample is final once no later switch can reach
-// it, and goes out in blocks.
+// it; the buffers hold the samples from base on, room for a block and the reach of its
+// switches.
 class Synth {
 public:
-    explicit Synth(SampleSink &sink)
-        : sink(sink), residual(CAPACITY, 0.0f), delta(CAPACITY, 0), block(BLOCK) {}
+    static constexpr std::size_t BLOCK = 4096;
 
-    // The level goes to -1, 0 or +1 at this clock. Clocks come in order.
+    Synth() : residual(CAPACITY, 0.0f), delta(CAPACITY, 0) {}
+
+    // The level goes to -1, 0 or +1 at this clock. Clocks come in order, and none reaches
+    // past the buffers: its sample is below base + BLOCK + STEP_REACH.
     void level(std::uint64_t clock, int to) {
         if (to == current) return;
         const SamplePosition at = samplePosition(clock);
-        while (at.index - STEP_REACH - base >= std::int64_t(BLOCK)) flush(BLOCK);
         const int jump = to - current;
         current = to;
         delta[std::size_t(at.index + (at.fraction > 0 ? 1 : 0) - base)] += jump;
@@ -99,22 +101,20 @@ public:
         }
     }
 
-    // Sends every sample before end.
-    void finish(std::uint64_t end) {
-        while (base < std::int64_t(end)) flush(std::min<std::size_t>(BLOCK, std::size_t(std::int64_t(end) - base)));
+    // The clock from which on a switch changes no sample before base + count (count at most
+    // BLOCK): its sample is at least base + count + STEP_REACH - 1.
+    std::uint64_t reachClock(std::size_t count) const {
+        const std::uint64_t first = std::uint64_t(base) + count + STEP_REACH - 1;
+        return (first * CLOCKS_PER + SAMPLES_PER - 1) / SAMPLES_PER;
     }
 
-private:
-    static constexpr std::size_t BLOCK = 4096;
-    static constexpr std::size_t CAPACITY = BLOCK + 2 * STEP_REACH + 2;
-
-    void flush(std::size_t count) {
+    // Gives the count samples from base on (at most BLOCK), which must be final.
+    void take(std::int16_t *samples, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             running += delta[i];
             const double value = std::round(SPEAKER_LEVEL * (double(running) + double(residual[i])));
-            block[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
+            samples[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
         }
-        sink.write(block.data(), count);
         std::memmove(residual.data(), residual.data() + count, (CAPACITY - count) * sizeof(float));
         std::memmove(delta.data(), delta.data() + count, (CAPACITY - count) * sizeof(int));
         std::fill(residual.end() - std::ptrdiff_t(count), residual.end(), 0.0f);
@@ -122,10 +122,13 @@ private:
         base += std::int64_t(count);
     }
 
-    SampleSink &sink;
+    std::uint64_t next() const { return std::uint64_t(base); }
+
+private:
+    static constexpr std::size_t CAPACITY = BLOCK + 2 * STEP_REACH + 2;
+
     std::vector<float> residual;
     std::vector<int> delta;
-    std::vector<std::int16_t> block;
     std::int64_t base = 0;  // the sample at index 0 of the buffers
     int current = 0;        // the level after the last switch
     int running = 0;        // the level at the sample before base
@@ -185,42 +188,91 @@ std::uint64_t clockSample(std::uint64_t clock) { return std::uint64_t(samplePosi
 
 std::uint64_t tickSample(std::uint64_t tick) { return clockSample(tick * zzt::TICK_CLOCKS); }
 
-void renderSpeaker(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink) {
-    Synth synth(sink);
-    Speaker speaker(synth);
-    const std::uint64_t endClock = endTick * zzt::TICK_CLOCKS;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const std::uint64_t start = changes[i].tick * zzt::TICK_CLOCKS;
-        const std::uint64_t until = i + 1 < changes.size() ? changes[i + 1].tick * zzt::TICK_CLOCKS : endClock;
-        speaker.runUntil(start);
-        const zzt::SpeakerSetting &setting = changes[i].setting;
-        switch (setting.kind) {
-            case zzt::SpeakerSetting::Silent: speaker.noSound(start); break;
-            case zzt::SpeakerSetting::Tone:
-                speaker.offForNextEvent();
-                speaker.sound(start, setting.divisor);
-                break;
-            case zzt::SpeakerSetting::Drum: {
-                const zzt::Drum &drum = zzt::drum(setting.drum);
-                speaker.noSound(start);
-                for (int step = 0; step < drum.steps; ++step) {
-                    const std::uint64_t at = start + drumStepClock(step);
-                    speaker.runUntil(at);
+// The walk through the changes, resumable at any clock: the speaker's switches come out in
+// order, those before a limit at each call.
+struct SpeakerRender::State {
+    State(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick)
+        : changes(changes), endClock(endTick * zzt::TICK_CLOCKS), sampleCount(tickSample(endTick)) {}
+
+    // Makes every switch before the clock.
+    void runUntil(std::uint64_t limit) {
+        for (;;) {
+            if (drum != nullptr) {
+                // A drum's step, or after its last step its end: a drum lasts 14 ms at most, an
+                // event at least one tick (55 ms).
+                const std::uint64_t at = drumStart + drumStepClock(drumStep);
+                if (at >= limit) break;
+                speaker.runUntil(at);
+                if (drumStep == drum->steps) {
+                    speaker.noSound(at);
+                    drum = nullptr;
+                } else {
                     // Sound does nothing for a frequency of 0 (drum 3).
-                    const std::uint16_t divisor = zzt::soundDivisor(drum.frequency[step]);
+                    const std::uint16_t divisor = zzt::soundDivisor(drum->frequency[drumStep]);
                     if (divisor != 0) speaker.sound(at, divisor);
+                    ++drumStep;
                 }
-                // A drum lasts 14 ms at most, an event at least one tick (55 ms).
-                const std::uint64_t after = start + drumStepClock(drum.steps);
-                speaker.runUntil(after);
-                speaker.noSound(after);
-                break;
+                continue;
             }
+            if (change == changes.size()) break;
+            const std::uint64_t start = changes[change].tick * zzt::TICK_CLOCKS;
+            if (start >= limit) break;
+            speaker.runUntil(start);
+            const zzt::SpeakerSetting &setting = changes[change].setting;
+            switch (setting.kind) {
+                case zzt::SpeakerSetting::Silent: speaker.noSound(start); break;
+                case zzt::SpeakerSetting::Tone:
+                    speaker.offForNextEvent();
+                    speaker.sound(start, setting.divisor);
+                    break;
+                case zzt::SpeakerSetting::Drum:
+                    speaker.noSound(start);
+                    drum = &zzt::drum(setting.drum);
+                    drumStart = start;
+                    drumStep = 0;
+                    break;
+            }
+            ++change;
         }
-        speaker.runUntil(until);
+        // The wave goes on to the next change, or after the last one to the end.
+        const bool walked = drum == nullptr && change == changes.size();
+        speaker.runUntil(walked ? std::min(limit, endClock) : limit);
     }
-    speaker.runUntil(endClock);
-    synth.finish(tickSample(endTick));
+
+    const std::vector<zzt::SpeakerChange> &changes;
+    const std::uint64_t endClock;
+    const std::uint64_t sampleCount;
+    Synth synth;
+    Speaker speaker{synth};
+    std::size_t change = 0;            // the next change to make
+    const zzt::Drum *drum = nullptr;   // the drum being played, if any
+    std::uint64_t drumStart = 0;       // its event's clock
+    int drumStep = 0;                  // its next step, or its steps for its end
+};
+
+SpeakerRender::SpeakerRender(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick)
+    : state(new State(changes, endTick)) {}
+
+SpeakerRender::~SpeakerRender() = default;
+
+std::uint64_t SpeakerRender::sampleCount() const { return state->sampleCount; }
+
+std::size_t SpeakerRender::render(std::int16_t *samples, std::size_t count) {
+    std::size_t given = 0;
+    while (given < count && state->synth.next() < state->sampleCount) {
+        const std::size_t part = static_cast<std::size_t>(
+            std::min<std::uint64_t>({count - given, Synth::BLOCK, state->sampleCount - state->synth.next()}));
+        state->runUntil(state->synth.reachClock(part));
+        state->synth.take(samples + given, part);
+        given += part;
+    }
+    return given;
+}
+
+void renderSpeaker(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick, SampleSink &sink) {
+    SpeakerRender render(changes, endTick);
+    std::vector<std::int16_t> block(Synth::BLOCK);
+    while (const std::size_t count = render.render(block.data(), block.size())) sink.write(block.data(), count);
 }
 
 }  // namespace preview

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lib/zzt/gamepass.hpp"
@@ -38,6 +39,29 @@ class SampleSink {
 public:
     virtual ~SampleSink() = default;
     virtual void write(const std::int16_t *samples, std::size_t count) = 0;
+};
+
+// Renders the speaker's changes a piece at a time, each call giving the samples that follow
+// the last call's, so that a caller can play the first while the rest is rendered. The pieces
+// together are the samples renderSpeaker gives, whatever their sizes. The changes must be in
+// tick order, none after endTick, and outlive the object.
+class SpeakerRender {
+public:
+    SpeakerRender(const std::vector<zzt::SpeakerChange> &changes, std::uint64_t endTick);
+    SpeakerRender(const SpeakerRender &) = delete;
+    SpeakerRender &operator=(const SpeakerRender &) = delete;
+    ~SpeakerRender();
+
+    // All the samples of ticks 0 to endTick: tickSample(endTick).
+    std::uint64_t sampleCount() const;
+
+    // Writes the next samples into samples, count of them or as many as are left, and gives
+    // how many: 0 once every sample is given.
+    std::size_t render(std::int16_t *samples, std::size_t count);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
 };
 
 // Renders ticks 0 to endTick (tickSample(endTick) samples in all) of the speaker's changes,
