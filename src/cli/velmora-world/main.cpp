@@ -1,3 +1,3 @@
-#include "cli/velmora-world/worldtool.hpp"
+#include "cli/velmora-world/program.hpp"
 
-int main(int argc, char **argv) { return world::worldMain(argc, argv); }
+int main(int argc, char **argv) { return worldMain(argc, argv); }

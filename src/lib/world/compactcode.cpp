@@ -22,14 +22,13 @@ namespace world {
 
 namespace {
 
-constexpr std::size_t LINE_WIDTH = 42;  // what ZZT's editor shows of a line
 // ZZT's command word ends at the first character that is not a letter, a digit, ":" or "_", and
 // the text of #play starts right there: the space is needed only before a letter or a digit.
 constexpr char PLAY_WORD[] = "#play";
 constexpr std::size_t PLAY_WORD_LENGTH = sizeof PLAY_WORD - 1;
 
 bool needsSpace(const std::string &text) { return text.empty() || (text[0] != '+' && text[0] != '-'); }
-constexpr int IDLES_PER_LINE = 21;  // "/i" 21 times fills a line
+constexpr int IDLES_PER_LINE = static_cast<int>(zzt::EDITOR_LINE_WIDTH / 2);  // "/i" repeated to fill a line
 constexpr int QUEUE_LIMIT = zzt::SoundQueue::CAPACITY - 1;  // unplayed bytes and a new line, at most
 // #play lines one turn may queue: with the first turn's #cycle, one command short of the 33
 // after which ZZT ends the turn, so that the idle after them still ends this one.
@@ -170,7 +169,7 @@ bool spellLines(const std::vector<Event> &events, std::size_t begin, std::size_t
         LineState tried = state;
         if (!spellEvent(events[k], tried, durations, piece)) return false;
         const std::size_t start = PLAY_WORD_LENGTH + (needsSpace(line.count > 0 ? line.text : piece) ? 1 : 0);
-        if (line.count > 0 && (start + line.text.size() + piece.size() > LINE_WIDTH ||
+        if (line.count > 0 && (start + line.text.size() + piece.size() > zzt::EDITOR_LINE_WIDTH ||
                                line.count == static_cast<std::size_t>(zzt::PLAY_EVENT_LIMIT))) {
             lines.push_back(line);
             line = {"", k, 0};
@@ -289,7 +288,7 @@ bool respelled(const GivenCode &given, DurationSpeller &durations, std::string &
         std::string spelled;
         for (const SpelledLine &line : lines) spelled += playLine(line.text);
         // A line that yields no events is left out: it queues nothing.
-        if (step.count > 0) code += written.size() <= spelled.size() && written.size() <= LINE_WIDTH + 1 ? written : spelled;
+        if (step.count > 0) code += written.size() <= spelled.size() && written.size() <= zzt::EDITOR_LINE_WIDTH + 1 ? written : spelled;
     }
     code += idleLines(idles);
     return true;

@@ -20,7 +20,8 @@ constexpr std::uint64_t TIMER_TICKS_PER_GAME_TICK = 2;
 // Passes played to check a loop: the first starts from an idle queue and ZZT's
 // cycle for a new object; the second and third from the seam, as every later pass does.
 constexpr std::uint64_t CHECKED_PASSES = 3;
-constexpr int IDLES_PER_LINE = 21;  // "/i" 21 times fills a line of 42 characters
+// "/i" repeated to fill a line of what ZZT's editor shows.
+constexpr int IDLES_PER_LINE = static_cast<int>(zzt::EDITOR_LINE_WIDTH / 2);
 
 struct Located {
     zzt::Statement statement;

@@ -19,6 +19,11 @@ constexpr char LINE_END = '\r';  // the only line end ZZT knows
 // the rest of the line is cut off unheard.
 constexpr std::size_t PLAY_TEXT_LIMIT = 255;
 
+// ZZT's editor shows this many characters of a line; longer ones are hard to edit there.
+constexpr std::size_t EDITOR_LINE_WIDTH = 42;
+// ...and cuts a line longer than this when the object is opened.
+constexpr std::size_t EDITOR_LINE_LIMIT = 50;
+
 // Reads the whole of a file, or of standard input when path is "-", as bytes. False when the
 // file cannot be opened (missing, unreadable, a directory) or a read fails; text is then
 // unspecified.

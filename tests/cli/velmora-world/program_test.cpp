@@ -855,6 +855,7 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
     const std::string directory = freshDirectory("failures");
     writeBytes("failures/code.txt", {'#', 'e', 'n', 'd', '\n'});
     std::filesystem::create_directories(directory + "/folder.zzt");
+    std::filesystem::create_directories(directory + "/a b.zzt");
     struct Case {
         const char *name;
         std::vector<std::string> arguments;
@@ -868,6 +869,12 @@ TEST(WorldProgram, FailuresLeaveNoFileBehindAndAnOldFileUnchanged) {
          "ERROR: Could not create the output file nowhere/out.zzt.\n", nullptr},
         {"a directory in the way", {"code.txt", "-o", "folder.zzt"}, "ERROR: Could not write folder.zzt: it is a directory.\n",
          nullptr},
+        // A name that ZZT cannot open, and a world whose stored name, GAME, is not the output's:
+        // each earns a warning when the file is written, and none when the run is refused.
+        {"a directory in the way of a name ZZT cannot open", {"code.txt", "-o", "a b.zzt"},
+         "ERROR: Could not write a b.zzt: it is a directory.\n", nullptr},
+        {"a directory in the way of a world renamed", {"code.txt", "--into", "GAME.ZZT", "--board", "0", "-o", "a b.zzt"},
+         "ERROR: Could not write a b.zzt: it is a directory.\n", nullptr},
         // A code file may have a name that velmora-world takes for its output.
         {"the code file as the output", {"tune.zzt", "-o", "tune.zzt"},
          "ERROR: The output file tune.zzt is the code file. Nothing was written.\n", "tune.zzt"},
