@@ -11,13 +11,4 @@ constexpr int EXIT_MISUSED = 2;  // a malformed command line: the usage text was
 // output cannot be written) and gives EXIT_FAILED, the status the program then ends with.
 int reportFailure(const char *message);
 
-// Run by error() before the process ends, so that a program can close and free what it holds
-// (a memory checker then finds nothing left behind). Null, the start value, runs nothing.
-using FailureCleanup = void (*)();
-void setFailureCleanup(FailureCleanup cleanup);
-
-// Reports the message as reportFailure does, runs the cleanup and ends the process with
-// EXIT_FAILED: for a layer that meets a failure deep inside its own code.
-[[noreturn]] void error(const char *message);
-
 #endif
