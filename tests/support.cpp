@@ -169,6 +169,7 @@ struct Launch {
     const std::vector<std::uint8_t> *pipedInput = nullptr;  // standard input a pipe carrying these
     bool stdoutPipeClosed = false;  // standard output a pipe nobody reads
     std::size_t maxFileBytes = 0;  // a limit on the size of any file written, 0 = none
+    std::size_t maxMemoryBytes = 0;  // a limit on the program's address space, 0 = none
     bool stdoutPipeRead = false;    // standard output a pipe read to its end into RunResult::out
     bool errorsWithOutput = false;  // standard error where standard output goes, as "2>&1"
 };
@@ -225,6 +226,7 @@ void makePipe(Handle &reading, Handle &writing, bool childReads) {
 RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
     // A job object limits memory and time, not the size of a file.
     if (launch.maxFileBytes > 0) throw std::runtime_error("Windows has no limit on the size of a file written");
+    if (launch.maxMemoryBytes > 0) throw std::runtime_error("the memory limit is set through POSIX's setrlimit");
     static int runs = 0;
     const std::string outPath = tempPath("run" + std::to_string(++runs) + ".out");
     const std::string errPath = tempPath("run" + std::to_string(runs) + ".err");
@@ -358,6 +360,11 @@ RunResult run(const std::vector<std::string> &arguments, const Launch &launch) {
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
             std::signal(SIGXFSZ, SIG_IGN);
         }
+        if (launch.maxMemoryBytes > 0) {
+            // An allocation past the limit then fails, as when the machine's memory runs out.
+            const rlimit limit{static_cast<rlim_t>(launch.maxMemoryBytes), static_cast<rlim_t>(launch.maxMemoryBytes)};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -449,6 +456,15 @@ RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std
     Launch launch;
     launch.program = program;
     launch.maxFileBytes = maxFileBytes;
+    return run(arguments, launch);
+}
+
+RunResult runCommandInMemory(const std::string &program, const std::vector<std::string> &arguments,
+                             const std::string &stdinPath, std::size_t maxMemoryBytes) {
+    Launch launch;
+    launch.program = program;
+    launch.stdinPath = stdinPath;
+    launch.maxMemoryBytes = maxMemoryBytes;
     return run(arguments, launch);
 }
 

@@ -89,6 +89,10 @@ RunResult runCommandIntoClosedPipe(const std::string &program, const std::vector
 // error, files too, have the same room. POSIX only (RLIMIT_FSIZE): on Windows it throws.
 RunResult runCommandOnFullDisk(const std::string &program, const std::vector<std::string> &arguments,
                                std::size_t maxFileBytes);
+// Runs the program with at most maxMemoryBytes of address space, so that it runs out of memory
+// where a machine would. POSIX only (RLIMIT_AS): on Windows it throws.
+RunResult runCommandInMemory(const std::string &program, const std::vector<std::string> &arguments,
+                             const std::string &stdinPath, std::size_t maxMemoryBytes);
 
 // The progress lines of a successful reading stage.
 std::string readingLines(int channels);

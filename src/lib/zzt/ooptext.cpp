@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,7 +17,15 @@ namespace {
 bool readStream(std::FILE *stream, std::string &text) {
     char buffer[65536];
     std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    try {
+        while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    } catch (const std::bad_alloc &) {
+        // Standard input may never end (a device such as /dev/zero): what memory cannot hold
+        // is no code that a program could read.
+        text.clear();
+        text.shrink_to_fit();
+        return false;
+    }
     return std::ferror(stream) == 0;
 }
 

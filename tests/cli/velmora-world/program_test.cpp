@@ -2063,3 +2063,29 @@ TEST(WorldInto, ALastRunPastTheBoardsEndIsReadAsZztReadsIt) {
 }
 
 }  // namespace
+
+// Standard input that never ends (a device such as /dev/zero) fills memory before it ends:
+// both programs that read code say they could not read it, with status 1 and no file, instead
+// of ending on an exception. 512 MiB of address space is room for either program but not for
+// what /dev/zero gives.
+TEST(WorldProgram, StandardInputThatNeverEndsIsNotRead) {
+    SKIP_ON_WINDOWS("the memory limit is set through POSIX's setrlimit, and Windows has no /dev/zero");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const std::string directory = freshDirectory("endless-input");
+    struct Case {
+        const char *program;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {VELMORA_WORLD_PROGRAM, {"-", "-o", directory + "/song.zzt"}},
+        {VELMORA_PREVIEW_PROGRAM, {"-", "-o", directory + "/song.wav"}},
+    };
+    for (const Case &c : cases) {
+        const RunResult run = runCommandInMemory(c.program, c.arguments, "/dev/zero", std::size_t{512} << 20);
+        EXPECT_EQ(run.status, 1) << c.program << "\n" << run.err;
+        EXPECT_EQ(run.out, "ERROR: Could not read standard input.\n") << c.program;
+        EXPECT_FALSE(fileExists(c.arguments.back())) << c.program;
+    }
+}
