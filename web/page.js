@@ -288,7 +288,6 @@ async function loadModule(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (busy) return;
   const heard = await action([conversionStep(bytes), runs => soundStep(runs[0].files[CODE_FILE])]);
-  const failureShown = $('failure-console').cloneNode(true);
   const runs = await action([['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
   if (runs === null) {
     if (heard !== null) stopSound();
@@ -305,8 +304,8 @@ async function loadModule(file) {
   hideResults('convert-result', 'play-result', 'world-result', 'into-console');
   updateButtons();
   if (heard === null) {
+    // The conversion's failure, still in the failure panel, shown again.
     stopSound();
-    $('failure-console').replaceWith(failureShown);
     $('failure').hidden = false;
     return;
   }

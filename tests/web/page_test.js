@@ -604,6 +604,20 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
     assert.ok(panel <= screen.height / 5, 'the failure panel is ' + panel + ' pixels high');
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
   }
+
+  // A module the chosen channel does not suit (the demo has four, not five): it replaces the
+  // one before all the same, surveyed, with velmora's message in the failure panel, no
+  // conversion or sound on the page, and the sound of the module before stopped.
+  await setConversion(page, '5', '', '');
+  await dropFile(page, '#module-drop', 'demo.mod', demo, 2);
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  await assertSurvey(page, folder);
+  assertConsole(await consoleOf(page, '#failure-console'), 'velmora song.mod -c 5 -o song.txt',
+                runNative(folder, 'velmora', ['song.mod', '-c', '5', '-o', 'song.txt']));
+  assert.equal(await page.isVisible('#failure'), true);
+  assert.equal(await page.isVisible('#convert-result'), false);
+  assert.equal(await page.isVisible('#play-result'), false);
+  assert.equal(await page.isDisabled('#stop-button'), true);
   page.checkClean();
 });
 
