@@ -413,6 +413,10 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
   const firstSound = await assertStreamed(page, fs.readFileSync(path.join(folder, 'song.wav')));
   console.log('# from the drop of the demo module to its first sound: ' + firstSound.toFixed(0) + ' ms');
   assert.ok(firstSound <= 1000, 'the first sound came ' + firstSound.toFixed(0) + ' ms after the drop');
+  // Heard to its end (at most the three seconds handed over ahead of it), the sound is over:
+  // Stop has nothing left to stop.
+  await page.waitForFunction(() => document.getElementById('stop-button').disabled, null, { polling: 100, timeout: 10000 });
+  assert.deepEqual(await page.evaluate(() => window.velmoraParts.filter(part => !part.over).length), 0);
 
   // The two channels, each row twice as long; Convert pressed with Enter.
   await setConversion(page, '1', '2', '--slow');
