@@ -76,7 +76,7 @@ function streamWrites(fs, request) {
   const write = fs.write;
   fs.write = (stream, buffer, offset, length, ...rest) => {
     const count = write.call(fs, stream, buffer, offset, length, ...rest);
-    if (stream.path !== undefined && written.test(stream.path)) {
+    if (written.test(stream.path)) {
       for (let at = offset; at < offset + count;) {
         const taken = Math.min(offset + count - at, piece.length - filled);
         piece.set(buffer.subarray(at, at + taken), filled);
