@@ -29,19 +29,26 @@ function startWorker() {
   worker = new Worker('worker.js');
   worker.onmessage = event => {
     const answer = event.data;
-    pending.get(answer.id)(answer);
+    const waiting = pending.get(answer.id);
+    if (answer.piece !== undefined) {
+      waiting.piece(answer.piece);
+      return;
+    }
+    if (waiting.piece !== null) waiting.piece.end();
+    waiting.resolve(answer);
     pending.delete(answer.id);
   };
   const whenIdle = window.requestIdleCallback || (then => setTimeout(then, 500));
   whenIdle(() => worker.postMessage({ prepare: PROGRAMS }));
 }
 
-// A run: { program, args, status, crash, printed, files }.
-function runProgram(program, args, files) {
+// A run: { program, args, status, crash, printed, files }. With stream, piece is given the
+// bytes of that file, in order, while the program writes it.
+function runProgram(program, args, files, stream = null, piece = null) {
   const id = nextRequest++;
   return new Promise(resolve => {
-    pending.set(id, answer => resolve(Object.assign({ program, args }, answer)));
-    worker.postMessage({ id, program, args, files });
+    pending.set(id, { resolve: answer => resolve(Object.assign({ program, args }, answer)), piece });
+    worker.postMessage({ id, program, args, files, stream });
   });
 }
 
@@ -84,6 +91,92 @@ function showRun(console_, run) {
   }
 }
 
+// --- The sound as it is written --------------------------------------------------------------
+
+// velmora-preview's WAV file is a header of 44 bytes, then the samples: 16-bit, little-endian,
+// mono, 44100 a second. The header and every piece but the last are of an even number of bytes,
+// so no sample is split between two pieces.
+const WAV_HEADER_SIZE = 44;
+const SAMPLE_RATE = 44100;
+// The first piece starts this long after it comes, time for the browser to take it; the pieces
+// are handed to the browser this far ahead of where it plays, a second of sound in each.
+const LEAD = 0.05;
+const AHEAD = 3;
+const PART = SAMPLE_RATE;
+
+let audioContext = null;
+let sound = null;  // the sound being played: its pieces not yet handed over, where it is, its parts
+
+function stopSound() {
+  if (sound === null) return;
+  clearInterval(sound.timer);
+  for (const source of sound.sources) source.stop();
+  sound = null;
+  $('stop-button').disabled = true;
+}
+
+// Hands the browser the parts of the sound that start before its time is AHEAD seconds on,
+// each where the one before ends on the context's timeline: frame n of the sound plays at
+// start + n / 44100, so the parts join without a gap. A part that would start in the past (the
+// program behind the playing) moves the rest later instead.
+function scheduleSound(playing) {
+  if (playing.pieces.length === 0 && playing.written) clearInterval(playing.timer);
+  while (playing.pieces.length > 0) {
+    const now = audioContext.currentTime;
+    if (playing.start === null || playing.start + playing.frames / SAMPLE_RATE < now) {
+      playing.start = now + LEAD - playing.frames / SAMPLE_RATE;
+    }
+    const when = playing.start + playing.frames / SAMPLE_RATE;
+    if (when > now + AHEAD) return;
+    const piece = playing.pieces[0];
+    const count = Math.min(PART, (piece.length - playing.offset) / 2);
+    const buffer = audioContext.createBuffer(1, count, SAMPLE_RATE);
+    const samples = buffer.getChannelData(0);
+    const view = new DataView(piece.buffer, piece.byteOffset + playing.offset, 2 * count);
+    for (let i = 0; i < count; ++i) samples[i] = view.getInt16(2 * i, true) / 32768;
+    playing.offset += 2 * count;
+    if (playing.offset === piece.length) {
+      playing.pieces.shift();
+      playing.offset = 0;
+    }
+    const source = audioContext.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audioContext.destination);
+    // The last part heard to its end ends the sound.
+    source.onended = () => {
+      playing.sources.splice(playing.sources.indexOf(source), 1);
+      if (sound === playing && playing.written && playing.pieces.length === 0 && playing.sources.length === 0) stopSound();
+    };
+    playing.sources.push(source);
+    source.start(when);
+    playing.frames += count;
+  }
+}
+
+// Plays a WAV file from its first piece on, as velmora-preview writes it; gives what takes each
+// piece, whose end() says that the file is whole. The sound before stops.
+function playAsWritten() {
+  stopSound();
+  $('audio').pause();
+  if (audioContext === null) audioContext = new AudioContext({ sampleRate: SAMPLE_RATE });
+  // A browser may keep the sound for the user's first press on the page.
+  audioContext.resume().catch(() => {});
+  const playing = { pieces: [], offset: 0, start: null, frames: 0, sources: [], timer: null, skip: WAV_HEADER_SIZE, written: false };
+  playing.timer = setInterval(() => scheduleSound(playing), 250);
+  sound = playing;
+  $('stop-button').disabled = false;
+  const take = bytes => {
+    const skipped = Math.min(playing.skip, bytes.length);
+    playing.skip -= skipped;
+    if (skipped < bytes.length) playing.pieces.push(bytes.subarray(skipped));
+    if (sound === playing) scheduleSound(playing);
+  };
+  take.end = () => {
+    playing.written = true;
+  };
+  return take;
+}
+
 // --- Actions ---------------------------------------------------------------------------------
 
 let busy = false;
@@ -100,9 +193,11 @@ function updateButtons() {
   $('into-button').disabled = busy || codeBytes === null || world === null;
 }
 
-// Runs the programs one after the other, each given as [program, args, files], with the
-// progress shown and the buttons held; the first run that fails is shown in the failure panel
-// and ends the action. Gives the runs when all succeeded, null otherwise.
+// Runs the programs one after the other, each given as [program, args, files] (and, for a run
+// whose file is played as it is written, the file's name and what takes its pieces), or as a
+// function that makes that of the runs before it; with the progress shown and the buttons
+// held. The first run that fails is shown in the failure panel and ends the action. Gives the
+// runs when all succeeded, null otherwise.
 async function action(steps) {
   // Holding the buttons takes the focus from the one pressed: it gets it back when the action
   // ends, unless the user has put the focus elsewhere meanwhile.
@@ -118,9 +213,10 @@ async function action(steps) {
   status.hidden = false;
   const runs = [];
   try {
-    for (const [program, args, files] of steps) {
+    for (const step of steps) {
+      const [program, args, files, stream, piece] = typeof step === 'function' ? step(runs) : step;
       $('status-text').textContent = 'Running ' + commandLine({ program, args }).slice(2);
-      const run = await runProgram(program, args, files);
+      const run = await runProgram(program, args, files, stream, piece);
       runs.push(run);
       if (!succeeded(run)) {
         showRun($('failure-console'), run);
@@ -163,13 +259,40 @@ function offerDownload(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(anchor.href), 60000);
 }
 
-// A dropped module is surveyed; only a module the survey could read replaces the one before.
+// The command line that converts the module as the form asks.
+function conversionArgs() {
+  const args = [MODULE_FILE];
+  for (const id of ['channel-1', 'channel-2']) {
+    const channel = $(id).value.trim();
+    if (channel !== '') args.push('-c', channel);
+  }
+  const rows = document.querySelector('input[name="rows"]:checked').value;
+  if (rows !== '') args.push(rows);
+  args.push('-o', CODE_FILE);
+  return args;
+}
+
+const conversionStep = bytes => ['velmora', conversionArgs(), { [MODULE_FILE]: bytes }];
+
+// The sound of the code at the chosen game speed, played as velmora-preview writes it.
+function soundStep(code) {
+  return ['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', $('game-speed').value], { [CODE_FILE]: code }, WAV_FILE, playAsWritten()];
+}
+
+// A dropped module is heard first: converted with the chosen channels, and played while its
+// sound is rendered. Then it is surveyed, and only a module the survey could read replaces the
+// one before, with the conversion and its sound (or the conversion's failure, when the
+// channels chosen do not suit it); last come the pictures and the table of what ZZT plays.
 async function loadModule(file) {
   if (busy || !file) return;
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (busy) return;
+  const heard = await action([conversionStep(bytes), runs => soundStep(runs[0].files[CODE_FILE])]);
   const runs = await action([['velmora-survey', [MODULE_FILE, '--roll', SURVEY_ROLL_FILE], { [MODULE_FILE]: bytes }]]);
-  if (runs === null) return;
+  if (runs === null) {
+    if (heard !== null) stopSound();
+    return;
+  }
   const [survey] = runs;
   moduleBytes = bytes;
   codeBytes = null;
@@ -179,6 +302,25 @@ async function loadModule(file) {
   setPicture($('survey-roll'), survey.files[SURVEY_ROLL_FILE]);
   $('survey-result').hidden = false;
   hideResults('convert-result', 'play-result', 'world-result', 'into-console');
+  updateButtons();
+  if (heard === null) {
+    // The conversion's failure, still in the failure panel, shown again.
+    stopSound();
+    $('failure').hidden = false;
+    return;
+  }
+  const [conversion, render] = heard;
+  showConversion(conversion);
+  await showSound(render);
+}
+
+function showConversion(run) {
+  codeBytes = run.files[CODE_FILE];
+  showRun($('convert-console'), run);
+  $('code').textContent = text(codeBytes);
+  setDownload($('code-download'), codeBytes, 'text/plain');
+  $('convert-result').hidden = false;
+  hideResults('play-result', 'world-result', 'into-console');
   updateButtons();
 }
 
@@ -205,42 +347,22 @@ function worldOptions() {
 }
 
 async function convert() {
-  const args = [MODULE_FILE];
-  for (const id of ['channel-1', 'channel-2']) {
-    const channel = $(id).value.trim();
-    if (channel !== '') args.push('-c', channel);
-  }
-  const rows = document.querySelector('input[name="rows"]:checked').value;
-  if (rows !== '') args.push(rows);
-  args.push('-o', CODE_FILE);
-  const runs = await action([['velmora', args, { [MODULE_FILE]: moduleBytes }]]);
-  if (runs === null) return;
-  const [run] = runs;
-  codeBytes = run.files[CODE_FILE];
-  showRun($('convert-console'), run);
-  $('code').textContent = text(codeBytes);
-  setDownload($('code-download'), codeBytes, 'text/plain');
-  $('convert-result').hidden = false;
-  hideResults('play-result', 'world-result', 'into-console');
-  updateButtons();
+  const runs = await action([conversionStep(moduleBytes)]);
+  if (runs !== null) showConversion(runs[0]);
 }
 
-// Two actions: the sound first, so that it plays as soon as it can, then the roll of what ZZT
-// plays and the table of every speed, which take longer to make.
-async function play() {
-  const code = { [CODE_FILE]: codeBytes };
-  const speed = $('game-speed').value;
-  const sound = await action([['velmora-preview', [CODE_FILE, '-o', WAV_FILE, '--speed', speed], code]]);
-  if (sound === null) return;
-  const [render] = sound;
+// The sound, already playing, shown with its WAV file in the player; then the roll of what ZZT
+// plays and the table of every speed, which take longer to make, as an action of their own.
+async function showSound(render) {
   showRun($('play-console'), render);
   const audio = $('audio');
   if (audio.src) URL.revokeObjectURL(audio.src);
   audio.src = URL.createObjectURL(new Blob([render.files[WAV_FILE]], { type: 'audio/wav' }));
   hideResults('play-details');
   $('play-result').hidden = false;
-  audio.play().catch(() => {});  // the browser may want a press of the player's own button
 
+  const code = { [CODE_FILE]: codeBytes };
+  const speed = render.args[render.args.indexOf('--speed') + 1];
   const details = await action([
     ['velmora-preview', [CODE_FILE, '--roll', PLAY_ROLL_FILE, '--speed', speed], code],
     ['velmora-preview', [CODE_FILE, '--speeds'], code],
@@ -251,6 +373,15 @@ async function play() {
   setPicture($('play-roll'), roll.files[PLAY_ROLL_FILE]);
   showRun($('speeds-console'), speeds);
   $('play-details').hidden = false;
+}
+
+async function play() {
+  const sound = await action([soundStep(codeBytes)]);
+  if (sound === null) {
+    stopSound();
+    return;
+  }
+  await showSound(sound[0]);
 }
 
 async function makeWorld(output) {
@@ -326,6 +457,13 @@ function main() {
     loadModule(event.dataTransfer.files[0]);
   });
   $('module-file').addEventListener('change', event => loadModule(event.target.files[0]));
+  // The player plays the whole WAV file in place of the sound played as it was written; a press
+  // anywhere lets the sound start where the browser kept it for one.
+  $('audio').addEventListener('play', stopSound);
+  $('stop-button').addEventListener('click', stopSound);
+  for (const kind of ['pointerdown', 'keydown']) {
+    document.addEventListener(kind, () => audioContext !== null && audioContext.resume().catch(() => {}));
+  }
   const worldDrop = $('world-drop');
   worldDrop.addEventListener('dragover', event => {
     event.preventDefault();

@@ -12,6 +12,11 @@
 // status is the exit status (null when the module stopped without one, with the reason in
 // crash); printed is standard output and standard error in the order they were written; files
 // are the files the program left in its folder that it was not given as they are.
+//
+// A request may also name a file the program writes, stream: 'song.wav', to have its bytes while
+// it is written: they come in order, in pieces, { id, piece: bytes }, before the answer, so that
+// the page can play the first while the program writes the rest. Each piece is twice as long as
+// the one before, up to a most, so that the first comes soon and the rest in few messages.
 'use strict';
 
 const FOLDER = '/work';
@@ -49,6 +54,41 @@ function sameBytes(a, b) {
 
 function describe(thrown) {
   return String(thrown && thrown.message ? thrown.message : thrown);
+}
+
+const FIRST_PIECE = 8192;
+const LONGEST_PIECE = 1 << 20;
+
+// Sends the bytes written to the file request.stream as pieces, from when the file is created.
+// The programs write a file under a name of their own beside it (NAME.partN), renamed to NAME
+// once it is whole: the bytes written under either name are the file's.
+function streamWrites(fs, request) {
+  const written = new RegExp('^' + FOLDER + '/' + request.stream.replace(/[^\w]/g, '\\$&') + '(\\.part\\d+)?$');
+  let piece = new Uint8Array(FIRST_PIECE);
+  let filled = 0;
+  const send = () => {
+    if (filled === 0) return;
+    const bytes = piece.slice(0, filled);
+    self.postMessage({ id: request.id, piece: bytes }, [bytes.buffer]);
+    if (piece.length < LONGEST_PIECE) piece = new Uint8Array(piece.length * 2);
+    filled = 0;
+  };
+  const write = fs.write;
+  fs.write = (stream, buffer, offset, length, ...rest) => {
+    const count = write.call(fs, stream, buffer, offset, length, ...rest);
+    if (written.test(stream.path)) {
+      for (let at = offset; at < offset + count;) {
+        const taken = Math.min(offset + count - at, piece.length - filled);
+        piece.set(buffer.subarray(at, at + taken), filled);
+        filled += taken;
+        at += taken;
+        if (filled === piece.length) send();
+      }
+    }
+    return count;
+  };
+  // The bytes after the last whole piece, once the program has ended.
+  return send;
 }
 
 async function run(request) {
@@ -92,11 +132,13 @@ async function run(request) {
   fs.chdir(FOLDER);
   for (const [name, bytes] of Object.entries(request.files)) fs.writeFile(name, bytes);
 
+  const sendRest = request.stream ? streamWrites(fs, request) : () => {};
   try {
     instance.callMain(request.args);
   } catch (thrown) {
     if (status === null && crash === null) crash = describe(thrown);
   }
+  sendRest();
 
   const files = {};
   for (const name of fs.readdir(FOLDER)) {

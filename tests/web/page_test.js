@@ -120,6 +120,29 @@ async function launch(base, options = {}) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
   }, options));
+  // Every part of sound the page hands to the Web Audio API, as it hands it over: its samples
+  // as 16-bit numbers (s x 32768 rounded gives back the s of a part made as s / 32768), where it
+  // starts on its context's timeline, that context, and whether it has been stopped or has
+  // played to its end.
+  await context.addInitScript(() => {
+    window.velmoraParts = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    const stop = AudioBufferSourceNode.prototype.stop;
+    const parts = new WeakMap();
+    AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+      const floats = this.buffer.getChannelData(0);
+      const part = { context: this.context, when, rate: this.buffer.sampleRate, over: false,
+                     samples: Int16Array.from(floats, value => Math.round(value * 32768)) };
+      parts.set(this, part);
+      this.addEventListener('ended', () => { part.over = true; });
+      window.velmoraParts.push(part);
+      return start.call(this, when, ...rest);
+    };
+    AudioBufferSourceNode.prototype.stop = function (...rest) {
+      if (parts.has(this)) parts.get(this).over = true;
+      return stop.call(this, ...rest);
+    };
+  });
   const elsewhere = [];
   const faults = [];
   context.on('request', request => {
@@ -157,16 +180,25 @@ async function act(page, start, actions = 1) {
                              before + actions, { polling: 100, timeout: 300000 });
 }
 
-// Drops the file on a drop zone as a user's drag and drop does.
-async function dropFile(page, selector, name, bytes) {
+// Drops the file on a drop zone as a user's drag and drop does, and waits for the actions it
+// starts: a module that converts starts three (its sound, the survey, what ZZT plays), one that
+// does not two, a world one. The page's clock at the drop is kept as velmoraDropped, and the
+// parts of sound handed over before it are forgotten.
+async function dropFile(page, selector, name, bytes, actions = 1) {
   const transfer = await page.evaluateHandle(({ name, encoded }) => {
     const data = Uint8Array.from(atob(encoded), letter => letter.charCodeAt(0));
     const files = new DataTransfer();
     files.items.add(new File([data], name));
     return files;
   }, { name, encoded: bytes.toString('base64') });
-  await act(page, () => page.dispatchEvent(selector, 'drop', { dataTransfer: transfer }));
+  await act(page, () => page.evaluate(({ selector, transfer }) => {
+    window.velmoraParts = [];
+    window.velmoraDropped = performance.now();
+    document.querySelector(selector).dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, { selector, transfer }), actions);
 }
+
+const dropModule = (page, name, bytes) => dropFile(page, '#module-drop', name, bytes, 3);
 
 // A press of a button with the mouse, or with a key once the button has the focus: when the
 // step has run, the focus is on the button again, so that a keyboard user goes on from there.
@@ -274,12 +306,58 @@ function playedAudio(page, decodeSamples) {
   }, decodeSamples);
 }
 
-// The player has started and its time runs.
+// The sound has started: a part of it is on a running context whose time has passed the
+// part's start.
 async function assertPlaying(page) {
   await page.waitForFunction(() => {
-    const audio = document.getElementById('audio');
-    return !audio.paused && audio.currentTime > 0;
-  }, null, { polling: 100, timeout: 30000 });
+    const [first] = window.velmoraParts;
+    return first !== undefined && first.context.state === 'running' && first.context.currentTime > first.when;
+  }, null, { polling: 50, timeout: 30000 });
+}
+
+// The sound the page has handed to the Web Audio API since the drop (or the press of Play),
+// once it holds the native WAV's samples or, when only the first seconds are awaited, that many
+// seconds: the parts follow one another on one context's timeline, each starting where the one
+// before ends (part n at the first's time plus the samples before it over 44100, to a hundredth
+// of a sample), and joined they are the WAV's samples (its first, when not awaited whole). Gives
+// the time from the drop to the first sound in milliseconds: the page's clock when the
+// context's time reaches the first part's start.
+async function assertStreamed(page, wav, seconds = null) {
+  const samples = wavSamples(wav);
+  const wanted = seconds === null ? samples.length / 2 : seconds * 44100;
+  await page.waitForFunction(wanted => window.velmoraParts.reduce((sum, part) => sum + part.samples.length, 0) >= wanted,
+                             wanted, { polling: 100, timeout: 300000 });
+  const heard = await page.evaluate(async () => {
+    const parts = window.velmoraParts;
+    const [first] = parts;
+    const context = first.context;
+    const result = { contexts: new Set(parts.map(part => part.context)).size, rate: context.sampleRate, state: context.state, late: [] };
+    let frames = 0;
+    for (const part of parts) {
+      const off = (part.when - first.when) * 44100 - frames;
+      if (Math.abs(off) > 0.01 || part.rate !== 44100) result.late.push({ frames, off, rate: part.rate });
+      frames += part.samples.length;
+    }
+    const joined = new Int16Array(frames);
+    frames = 0;
+    for (const part of parts) {
+      joined.set(part.samples, frames);
+      frames += part.samples.length;
+    }
+    result.bytes = joined.byteLength;
+    result.sha256 = Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', joined.buffer)),
+                               byte => byte.toString(16).padStart(2, '0')).join('');
+    result.firstSound = performance.now() + (first.when - context.currentTime) * 1000 - window.velmoraDropped;
+    return result;
+  });
+  assert.equal(heard.contexts, 1, 'the sound is played on more than one context');
+  assert.equal(heard.rate, 44100);
+  assert.equal(heard.state, 'running');
+  assert.deepEqual(heard.late, [], 'parts of the sound do not start where the one before ends');
+  if (seconds === null) assert.equal(heard.bytes, samples.length, 'the sound is not as long as the WAV');
+  assert.ok(heard.bytes <= samples.length, 'the sound is longer than the WAV');
+  assert.equal(heard.sha256, sha256(samples.subarray(0, heard.bytes)), 'the sound differs from the WAV\'s samples');
+  return heard.firstSound;
 }
 
 // --- The cases ---------------------------------------------------------------------------------
@@ -296,6 +374,7 @@ async function assertSurvey(page, folder) {
 // WAV's samples also as Chromium decodes them when decodeSamples.
 async function assertPlay(page, folder, speed, decodeSamples) {
   await page.selectOption('#game-speed', speed);
+  await page.evaluate(() => { window.velmoraParts = []; });
   await pressPlay(page);
   await assertPlaying(page);
   const args = ['song.txt', '-o', 'song.wav', '--speed', speed];
@@ -309,6 +388,7 @@ async function assertPlay(page, folder, speed, decodeSamples) {
   assertConsole(await consoleOf(page, '#speeds-console'), 'velmora-preview song.txt --speeds', speeds);
   assert.equal(await pictureSha256(page, '#play-roll'), sha256(fs.readFileSync(path.join(folder, 'song.png'))));
   const wav = fs.readFileSync(path.join(folder, 'song.wav'));
+  await assertStreamed(page, wav, 1);
   const expected = { length: wav.length, sha256: sha256(wav) };
   if (decodeSamples) {
     const samples = wavSamples(wav);
@@ -323,9 +403,20 @@ test('demo module: survey, conversion, playback, both ZZT files and a board of a
   fs.writeFileSync(path.join(folder, 'song.mod'), demo);
   const page = await openPage();
 
-  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await dropModule(page, 'demo.mod', demo);
   await assertSurvey(page, folder);
   assert.equal(await page.inputValue('#title'), 'demo');
+  // Heard at the drop: channel 1 (the form's first channel, and no second) at speed 4, the
+  // whole of it as velmora-preview renders it, the first sound within a second.
+  assert.equal(runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']).status, 0);
+  assert.equal(runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '4']).status, 0);
+  const firstSound = await assertStreamed(page, fs.readFileSync(path.join(folder, 'song.wav')));
+  console.log('# from the drop of the demo module to its first sound: ' + firstSound.toFixed(0) + ' ms');
+  assert.ok(firstSound <= 1000, 'the first sound came ' + firstSound.toFixed(0) + ' ms after the drop');
+  // Heard to its end (at most the three seconds handed over ahead of it), the sound is over:
+  // Stop has nothing left to stop.
+  await page.waitForFunction(() => document.getElementById('stop-button').disabled, null, { polling: 100, timeout: 10000 });
+  assert.deepEqual(await page.evaluate(() => window.velmoraParts.filter(part => !part.over).length), 0);
 
   // The two channels, each row twice as long; Convert pressed with Enter.
   await setConversion(page, '1', '2', '--slow');
@@ -414,22 +505,30 @@ test('generated 32-channel module: the largest conversion plays as the native pr
   const largest = fs.readFileSync(path.join(folder, 'song.mod'));
   const page = await openPage();
 
-  // Timed from the drop to the sound: the survey, then the longest song the generated modules
-  // give (channels 1 and 2, each row twice as long), then Play.
-  const started = Date.now();
-  await act(page, () => page.setInputFiles('#module-file', { name: 'largest.mod', mimeType: 'audio/x-mod', buffer: largest }));
+  // The longest song the generated modules give (channels 1 and 2, each row twice as long),
+  // chosen before the drop: its first seconds heard as velmora-preview renders them, the first
+  // sound within a second of the drop.
   await setConversion(page, '1', '2', '--slow');
-  await press(page, '#convert-button');
-  // While the preview renders, the page's own thread answers at once.
+  await dropModule(page, 'largest.mod', largest);
+  assert.equal(runNative(folder, 'velmora', ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt']).status, 0);
+  assert.equal(runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '4']).status, 0);
+  const firstSound = await assertStreamed(page, fs.readFileSync(path.join(folder, 'song.wav')), 2);
+  console.log('# from the drop of the largest module to its first sound: ' + firstSound.toFixed(0) + ' ms');
+  assert.ok(firstSound <= 1000, 'the first sound came ' + firstSound.toFixed(0) + ' ms after the drop');
+  // Stop ends the 30 minutes there and then: every part handed over is stopped, and no more
+  // come.
+  await page.click('#stop-button');
+  const handedOver = await page.evaluate(() => window.velmoraParts.length);
+  await new Promise(resolve => setTimeout(resolve, 1000));
+  assert.deepEqual(await page.evaluate(() => window.velmoraParts.map(part => part.over)), new Array(handedOver).fill(true));
+  assert.equal(await page.isDisabled('#stop-button'), true);
+  // While the preview renders again, the page's own thread answers at once.
   await act(page, async () => {
     await page.click('#play-button');
     const asked = Date.now();
     assert.equal(await page.evaluate(() => document.getElementById('status').hidden), false);
     assert.ok(Date.now() - asked < 1000, 'the page did not answer while the preview ran');
-  });
-  await assertPlaying(page);
-  console.log('# from the drop of the largest module to its sound: ' + ((Date.now() - started) / 1000).toFixed(1) + ' s');
-  await page.waitForFunction(() => !document.getElementById('play-details').hidden, null, { polling: 100, timeout: 300000 });
+  }, 2);
 
   await assertSurvey(page, folder);
   const convertArgs = ['song.mod', '-c', '1', '-c', '2', '--slow', '-o', 'song.txt'];
@@ -469,10 +568,12 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
   assert.equal(runNative(folder, 'velmora', ['song.mod', '-o', 'song.txt']).status, 0);
   assert.equal(runNative(folder, 'velmora-world', ['song.txt', '-o', 'TOWN.ZZT']).status, 0);
   const page = await openPage();
-  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await dropModule(page, 'demo.mod', demo);
   await press(page, '#convert-button');
   await pressPlay(page);
   await dropFile(page, '#world-drop', 'TOWN.ZZT', fs.readFileSync(path.join(folder, 'TOWN.ZZT')));
+  // The demo's 28 seconds still play through the refusals below (a few seconds): a refused
+  // drop leaves the sound before it playing, its Stop button with it.
   const before = await page.$eval('main', element => element.innerHTML);
   // The refusals are seen on a phone's screen, 390 by 844 pixels.
   const screen = { width: 390, height: 844 };
@@ -487,7 +588,7 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
     // Channel 0 is a malformed command line: the usage text and exit status 2.
     ['velmora', ['song.mod', '-c', '0', '-o', 'song.txt'], () => setConversion(page, '0', '', '').then(() => press(page, '#convert-button'))],
     // A file too short for a module's header, dropped as the module.
-    ['velmora-survey', ['song.mod', '--roll', 'channels.png'], () => dropFile(page, '#module-drop', 'notes.txt', notModule), notModule],
+    ['velmora-survey', ['song.mod', '--roll', 'channels.png'], () => dropFile(page, '#module-drop', 'notes.txt', notModule, 2), notModule],
     // The same file dropped as a world.
     ['velmora-world', ['--boards', 'NOTES.ZZT'], () => dropFile(page, '#world-drop', 'NOTES.ZZT', notModule)],
     // A board the world does not have.
@@ -507,20 +608,34 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
     assert.ok(panel <= screen.height / 5, 'the failure panel is ' + panel + ' pixels high');
     assert.equal(await page.$eval('main', element => element.innerHTML), before);
   }
+
+  // A module the chosen channel does not suit (the demo has four, not five): it replaces the
+  // one before all the same, surveyed, with velmora's message in the failure panel, no
+  // conversion or sound on the page, and the sound of the module before stopped.
+  await setConversion(page, '5', '', '');
+  await dropFile(page, '#module-drop', 'demo.mod', demo, 2);
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  await assertSurvey(page, folder);
+  assertConsole(await consoleOf(page, '#failure-console'), 'velmora song.mod -c 5 -o song.txt',
+                runNative(folder, 'velmora', ['song.mod', '-c', '5', '-o', 'song.txt']));
+  assert.equal(await page.isVisible('#failure'), true);
+  assert.equal(await page.isVisible('#convert-result'), false);
+  assert.equal(await page.isVisible('#play-result'), false);
+  assert.equal(await page.isDisabled('#stop-button'), true);
   page.checkClean();
 });
 
 test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
   const page = await openPage();
-  await dropFile(page, '#module-drop', 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
+  await dropModule(page, 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
 
   // The names a screen reader gives: each field's label; for the bar, what it says is running
-  // (here the survey of the drop, its bar hidden again since).
+  // (here the last run of the drop, the table of every speed, its bar hidden again since).
   const named = [
     ['textbox', 'First channel', '#channel-1'],
     ['textbox', 'Second channel', '#channel-2'],
     ['textbox', 'Board title', '#title'],
-    ['progressbar', 'Running velmora-survey song.mod --roll channels.png', '#status progress'],
+    ['progressbar', 'Running velmora-preview song.txt --speeds', '#status progress'],
   ];
   for (const [role, name, selector] of named) {
     const found = page.getByRole(role, { name, exact: true, includeHidden: true });
@@ -575,8 +690,8 @@ test('idle: while the page waits for a module it loads every program, and the fi
 
   // Every step runs with the programs no longer served, each program for the first time.
   const started = Date.now();
-  await dropFile(page, '#module-drop', 'demo.mod', demo);
-  console.log('# the survey of the demo module, its program loaded while the page was idle: ' + ((Date.now() - started) / 1000).toFixed(2) + ' s');
+  await dropModule(page, 'demo.mod', demo);
+  console.log('# the drop of the demo module, heard, surveyed and drawn by programs loaded while the page was idle: ' + ((Date.now() - started) / 1000).toFixed(2) + ' s');
   await assertSurvey(page, folder);
   await press(page, '#convert-button');
   const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
@@ -631,7 +746,7 @@ test('offline: after one visit the page loads and works with no network, it can 
   await page.context().setOffline(true);
   await page.reload();
   assert.equal(await page.textContent('h1'), 'velmora, again');
-  await dropFile(page, '#module-drop', 'demo.mod', demo);
+  await dropModule(page, 'demo.mod', demo);
   await assertSurvey(page, folder);
   await press(page, '#convert-button');
   const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
