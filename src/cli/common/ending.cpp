@@ -1,5 +1,6 @@
 #include "cli/common/ending.hpp"
 
+#include <csignal>
 #include <cstdio>
 
 int reportFailure(const char *message) {
@@ -8,4 +9,12 @@ int reportFailure(const char *message) {
     // must reach the user somewhere.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) std::fprintf(stderr, "ERROR: %s\n", message);
     return EXIT_FAILED;
+}
+
+int reportFailure(const Failure &failure) { return reportFailure(failure.message().c_str()); }
+
+void ignoreBrokenPipe() {
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }

@@ -1,6 +1,5 @@
 #include "cli/velmora-preview/program.hpp"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -280,17 +279,14 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
 }
 
 int previewMain(int argc, char **argv) {
-#ifdef SIGPIPE
-    // A reader that goes away must show up as a failed write instead of killing the run.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipe();
     Settings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
         case CommandLine::Malformed: std::fputs(USAGE_TEXT, stdout); return EXIT_MISUSED;
         case CommandLine::Run: break;
     }
-    if (Failure failure = runPreview(settings)) return reportFailure(failure.message().c_str());
+    if (Failure failure = runPreview(settings)) return reportFailure(failure);
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return reportFailure("Could not write output.");
     return EXIT_DONE;
 }

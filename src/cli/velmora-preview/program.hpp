@@ -21,8 +21,6 @@ struct Settings {
 
 constexpr int PASS_LIMIT = 99;
 
-enum class CommandLine { Run, Help, Malformed };
-
 // Checks the whole command line without touching any file. Fills settings only for Run.
 CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
 

@@ -1,6 +1,5 @@
 #include "cli/velmora-survey/program.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -99,10 +98,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settin
 }
 
 int surveyMain(int argc, char **argv) {
-#ifdef SIGPIPE
-    // A reader that goes away must show up as a failed write instead of killing the run.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipe();
     Settings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
@@ -110,7 +106,7 @@ int surveyMain(int argc, char **argv) {
         case CommandLine::Run: break;
     }
 
-    if (Failure failure = runSurvey(settings)) return reportFailure(failure.message().c_str());
+    if (Failure failure = runSurvey(settings)) return reportFailure(failure);
     return EXIT_DONE;
 }
 

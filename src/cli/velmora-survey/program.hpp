@@ -12,8 +12,6 @@ struct Settings {
     const char *roll = nullptr;   // the PNG file of --roll, or null for none
 };
 
-enum class CommandLine { Run, Help, Malformed };
-
 // Checks the whole command line without touching any file. Fills settings only for Run.
 CommandLine parseCommandLine(int argc, const char *const *argv, Settings &settings);
 

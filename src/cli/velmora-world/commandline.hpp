@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "cli/common/ending.hpp"
 #include "lib/world/job.hpp"
-
-enum class CommandLine { Run, Help, Malformed };
 
 // Checks the whole command line without touching any file. One of:
 //   input -o FILE.zzt|FILE.brd|FILE.txt [--title TEXT] [--loop] [--compact]

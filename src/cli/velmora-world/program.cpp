@@ -1,6 +1,5 @@
 #include "cli/velmora-world/program.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -9,8 +8,6 @@
 #include "lib/world/job.hpp"
 
 namespace {
-
-int fail(const Failure &failure) { return reportFailure(failure.message().c_str()); }
 
 // The report is part of the job: when it cannot reach standard output (a full disk), the run
 // fails, as velmora's and velmora-preview's do. A file written stays: it is complete.
@@ -27,12 +24,12 @@ int reported(const std::string &report) {
 int run(const world::Job &job) {
     if (job.task == world::Task::Boards) {
         std::string list;
-        if (Failure failure = world::listBoards(job, list)) return fail(failure);
+        if (Failure failure = world::listBoards(job, list)) return reportFailure(failure);
         return reported(list);
     }
     world::Made made;
-    if (Failure failure = world::makeFiles(job, made)) return fail(failure);
-    if (Failure failure = world::writeFiles(made)) return fail(failure);
+    if (Failure failure = world::makeFiles(job, made)) return reportFailure(failure);
+    if (Failure failure = world::writeFiles(made)) return reportFailure(failure);
     for (const std::string &warning : made.warnings) std::fprintf(stderr, "Warning: %s\n", warning.c_str());
     return reported(made.report);
 }
@@ -40,10 +37,7 @@ int run(const world::Job &job) {
 }  // namespace
 
 int worldMain(int argc, char **argv) {
-#ifdef SIGPIPE
-    // A reader that goes away from the report must not end the run half-way.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipe();
     world::Job job;
     switch (parseCommandLine(argc, argv, job)) {
         case CommandLine::Help: std::fputs(usageText().c_str(), stdout); return EXIT_DONE;

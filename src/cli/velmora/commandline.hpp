@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "cli/common/ending.hpp"
 #include "lib/convert/timing.hpp"
 
 // What the command line asks for.
@@ -13,8 +14,6 @@ struct RunSettings {
     SpeedMode speed = SPEED_NORMAL;
     int outputArg = -1;               // index of the -o file name in argv, or -1
 };
-
-enum class CommandLine { Run, Help, Malformed };
 
 // Checks the whole command line, argument 1 being the module file, without touching any file.
 // Fills settings only when the result is Run.

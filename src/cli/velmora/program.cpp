@@ -1,6 +1,5 @@
 #include "cli/velmora/program.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,8 +13,6 @@
 #include "lib/zzt/boardfile.hpp"
 
 namespace {
-
-int fail(const Failure &failure) { return reportFailure(failure.message().c_str()); }
 
 // Reads the module as the progress lines tell: each line comes as its stage begins, so a
 // failure shows how far reading got.
@@ -73,11 +70,7 @@ Failure writeCode(char **argv, const RunSettings &settings, Song &song, std::uin
 }  // namespace
 
 int velmoraMain(int argc, char **argv) {
-#ifdef SIGPIPE
-    // A reader that goes away must show up as a failed write, reported at the end, instead of
-    // killing the run silently.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    ignoreBrokenPipe();
     RunSettings settings;
     switch (parseCommandLine(argc, argv, settings)) {
         case CommandLine::Help: std::fputs(USAGE_TEXT, stdout); return EXIT_DONE;
@@ -86,9 +79,9 @@ int velmoraMain(int argc, char **argv) {
     }
 
     Song song;
-    if (Failure failure = readSong(argv[1], settings, song)) return fail(failure);
+    if (Failure failure = readSong(argv[1], settings, song)) return reportFailure(failure);
     std::uint32_t bytes = 0;
-    if (Failure failure = writeCode(argv, settings, song, bytes)) return fail(failure);
+    if (Failure failure = writeCode(argv, settings, song, bytes)) return reportFailure(failure);
     if (bytes > zzt::BOARD_LIMIT) {
         std::fprintf(stderr,
                      "Warning: the ZZT-OOP code is %lu bytes; a ZZT board holds at most %lu, so it will not fit "
