@@ -40,6 +40,25 @@ Bytes worldWithLeftovers() {
     return bytes;
 }
 
+// A world of one board as stored: a 512-byte header (board count 0xFFFF is ZZT's marker, the
+// rest zero), then the board's length, its 51 name bytes, these tile runs, this board info and
+// the player's stat alone.
+Bytes worldOfOneBoard(const Bytes &runs, const Bytes &info) {
+    Bytes file(512, 0);
+    file[0] = file[1] = 0xFF;
+    Bytes board(51, 0);
+    board.insert(board.end(), runs.begin(), runs.end());
+    board.insert(board.end(), info.begin(), info.end());
+    board.insert(board.end(), {0, 0});  // the player alone
+    Bytes player(33, 0);
+    player[0] = player[1] = 1;
+    board.insert(board.end(), player.begin(), player.end());
+    file.push_back(static_cast<std::uint8_t>(board.size() & 0xFF));
+    file.push_back(static_cast<std::uint8_t>(board.size() >> 8));
+    file.insert(file.end(), board.begin(), board.end());
+    return file;
+}
+
 TEST(StoredWorld, ReadingAndWritingBackGivesTheSameBytes) {
     const Bytes bytes = worldWithLeftovers();
     zzt::StoredWorld world;
@@ -76,19 +95,10 @@ TEST(StoredWorld, EveryCutBeforeTheEndOfTheLastBoardIsRefused) {
 TEST(StoredWorld, ATileChangeRewritesOnlyTheRunThatHoldsIt) {
     // A board of empty tiles in runs of 256 (count byte 0, as ZZT reads it) and 220, the
     // player on no tile of its own: enough for the runs.
-    Bytes file(512, 0);
-    file[0] = file[1] = 0xFF;
-    Bytes board(51, 0);
-    for (int run = 0; run < 5; ++run) board.insert(board.end(), {0, 0, 0});
-    board.insert(board.end(), {220, 0, 0});  // 5 * 256 + 220 = 1500
-    board.insert(board.end(), 86, 0);
-    board.insert(board.end(), {0, 0});       // the player alone
-    Bytes player(33, 0);
-    player[0] = player[1] = 1;
-    board.insert(board.end(), player.begin(), player.end());
-    file.push_back(static_cast<std::uint8_t>(board.size() & 0xFF));
-    file.push_back(static_cast<std::uint8_t>(board.size() >> 8));
-    file.insert(file.end(), board.begin(), board.end());
+    Bytes runs;
+    for (int run = 0; run < 5; ++run) runs.insert(runs.end(), {0, 0, 0});
+    runs.insert(runs.end(), {220, 0, 0});  // 5 * 256 + 220 = 1500
+    const Bytes file = worldOfOneBoard(runs, Bytes(86, 0));
 
     zzt::StoredWorld world;
     ASSERT_EQ(zzt::readStoredWorld(file, world).problem, zzt::WorldProblem::None);
@@ -98,27 +108,21 @@ TEST(StoredWorld, ATileChangeRewritesOnlyTheRunThatHoldsIt) {
     const Bytes expected = {0, 0, 0, 44, 0, 0, 1, zzt::OBJECT, 0x0F, 211, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 220, 0, 0};
     EXPECT_EQ(world.boards[0].runs, expected);
     EXPECT_EQ(world.boards[0].at(1, 6), (zzt::Tile{zzt::OBJECT, 0x0F}));
-    EXPECT_EQ(world.boards[0].recordSize(), board.size() + 6);
+    // The record is the board after its 2-byte length prefix, two runs (6 bytes) longer.
+    EXPECT_EQ(world.boards[0].recordSize(), file.size() - 512 - 2 + 6);
 }
 
 // ZZT's board reader fills the 1500 tiles and drops what is left of the last run's count: a
 // board of five runs of 256 empty tiles (count byte 0), one of 219 and a last run of 256 walls
 // from tile 1280 + 219 = 1499, 255 past the end, opens in ZZT with a wall at (60, 25) alone.
 TEST(StoredWorld, ALastRunPastTheBoardsEndIsReadAsZztReadsIt) {
-    Bytes file(512, 0);
-    file[0] = file[1] = 0xFF;
-    Bytes board(51, 0);
-    for (int run = 0; run < 5; ++run) board.insert(board.end(), {0, 0, 0});
-    board.insert(board.end(), {219, 0, 0});
-    board.insert(board.end(), {0, zzt::NORMAL_WALL, 0x0E});
-    for (int k = 0; k < 86; ++k) board.push_back(static_cast<std::uint8_t>(k + 1));  // the info
-    board.insert(board.end(), {0, 0});  // the player alone
-    Bytes player(33, 0);
-    player[0] = player[1] = 1;
-    board.insert(board.end(), player.begin(), player.end());
-    file.push_back(static_cast<std::uint8_t>(board.size() & 0xFF));
-    file.push_back(static_cast<std::uint8_t>(board.size() >> 8));
-    file.insert(file.end(), board.begin(), board.end());
+    Bytes runs;
+    for (int run = 0; run < 5; ++run) runs.insert(runs.end(), {0, 0, 0});
+    runs.insert(runs.end(), {219, 0, 0});
+    runs.insert(runs.end(), {0, zzt::NORMAL_WALL, 0x0E});
+    Bytes info;
+    for (int k = 0; k < 86; ++k) info.push_back(static_cast<std::uint8_t>(k + 1));
+    const Bytes file = worldOfOneBoard(runs, info);
 
     struct Case {
         const char *name;
