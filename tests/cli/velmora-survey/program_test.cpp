@@ -59,6 +59,14 @@ TEST(SurveyProgram, EveryCutOfAModule) {
     }
 }
 
+// A reader that has gone (velmora-survey song.mod | true) is a failed write with its message,
+// not a silent death by signal.
+TEST(SurveyProgram, AReaderThatHasGoneIsAFailedWrite) {
+    const RunResult run = runCommandIntoClosedPipe(VELMORA_SURVEY_PROGRAM, {writeModule("gone.mod", surveyedModule())});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR: Could not write output.\n");
+}
+
 TEST(SurveyProgram, FailuresAndTheUsage) {
     ModDescription cut = surveyedModule();
     std::vector<std::uint8_t> bytes = buildModule(cut);

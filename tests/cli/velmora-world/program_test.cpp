@@ -1025,6 +1025,13 @@ TEST(WorldProgram, AReportThatCannotBePrintedFailsTheRun) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ERROR: Could not write to standard output.\n");
     expectMusicWorld(readWorld(readFile(directory + "/code.zzt")), "CODE", "code", "#end\r");
+    // A reader that has gone (velmora-world -o FILE | true) is the same failed write, not a
+    // silent death by signal; the file is written all the same.
+    const std::string piped = directory + "/piped.zzt";
+    const RunResult gone = runCommandIntoClosedPipe(WORLD_PROGRAM, {directory + "/code.txt", "-o", piped});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "ERROR: Could not write to standard output.\n");
+    expectMusicWorld(readWorld(readFile(piped)), "PIPED", "code", "#end\r");
 }
 
 // The README's examples of --loop and --compact: each command as the README gives it, then
