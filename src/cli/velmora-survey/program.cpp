@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/mod/modfile.hpp"
+#include "lib/mod/module.hpp"
 #include "lib/base/outputfile.hpp"
 #include "lib/picture/image.hpp"
 #include "lib/survey/roll.hpp"
@@ -45,26 +45,16 @@ Failure writeRoll(const Settings &settings, const SongSurvey &song) {
     return Failure();
 }
 
-// The module is read as velmora reads it, every channel at once: the same failures end the run
-// with the same messages.
-Failure readModule(const char *path, Mod &mod, Song &names, ModCells &cells) {
-    // The stream holds a buffer of 32 KiB: on the heap, not on a small stack.
-    const std::unique_ptr<ModStream> input(new ModStream);
-    if (!openModStream(*input, path)) return Failure("Could not open file.");
-    if (Failure failure = readModInfo(*input, mod, &names)) return failure;
-    return readModCells(*input, mod, cells);
-}
-
 // Everything the run holds on the heap is freed when it returns: nothing went wrong when the
-// run is complete.
+// run is complete. The module is read as velmora reads it, every channel at once: the same
+// failures end the run with the same messages.
 Failure runSurvey(const Settings &settings) {
-    Mod mod{};
-    Song names;
-    ModCells cells;
-    if (Failure failure = readModule(settings.input, mod, names, cells)) return failure;
-
-    const SongSurvey song = surveySong(mod, names, cells);
-    cells = ModCells{};
+    SongSurvey song;
+    {
+        Song whole;
+        if (Failure failure = readWholeSong(settings.input, whole)) return failure;
+        song = surveySong(whole);
+    }
     if (settings.roll != nullptr) {
         if (Failure failure = writeRoll(settings, song)) return failure;
     }

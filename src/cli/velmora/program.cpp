@@ -10,9 +10,29 @@
 #include "lib/convert/playwriter.hpp"
 #include "lib/convert/slotstream.hpp"
 #include "lib/mod/modfile.hpp"
+#include "lib/mod/module.hpp"
+#include "lib/mod/xmpfile.hpp"
 #include "lib/zzt/boardfile.hpp"
 
 namespace {
+
+// Signed comparisons: a channel2 of -1 never fails.
+Failure checkChannels(const RunSettings &settings, int channels) {
+    if (settings.channel1 > channels || settings.channel2 > channels) return Failure("Specified channel does not exist.");
+    return Failure();
+}
+
+// A module of another format, loaded whole by libxmp: its progress lines are a .mod's.
+Failure readOtherFormat(const char *path, const std::string &format, const RunSettings &settings, Song &song) {
+    XmpModule module;
+    if (Failure failure = module.load(path, format)) return failure;
+    std::printf("%d channels detected.\n", module.channels());
+    std::printf("Reading sample volumes...\n");
+    std::printf("Reading pattern information...\n");
+    if (Failure failure = checkChannels(settings, module.channels())) return failure;
+    std::printf("Reading patterns...\n");
+    return readXmpSong(module, settings.channel1, settings.channel2, false, song);
+}
 
 // Reads the module as the progress lines tell: each line comes as its stage begins, so a
 // failure shows how far reading got.
@@ -20,18 +40,20 @@ Failure readSong(const char *path, const RunSettings &settings, Song &song) {
     // The stream holds a buffer of 32 KiB: on the heap, not on a small stack.
     const std::unique_ptr<ModStream> input(new ModStream);
     if (!openModStream(*input, path)) return Failure("Could not open file.");
-    Mod mod{};
     std::printf("Reading mod...\n");
+    const ReaderChoice choice = chooseReader(path, *input);
+    if (choice.xmp) {
+        closeModStream(*input);
+        return readOtherFormat(path, choice.format, settings, song);
+    }
+    Mod mod{};
     if (Failure failure = readModTag(*input, mod)) return failure;
     std::printf("%d channels detected.\n", mod.channels);
     std::printf("Reading sample volumes...\n");
     if (Failure failure = readSampleHeaders(*input, mod, nullptr)) return failure;
     std::printf("Reading pattern information...\n");
     if (Failure failure = readOrderTable(*input, mod)) return failure;
-    // Signed comparisons: a channel2 of -1 never fails.
-    if (settings.channel1 > mod.channels || settings.channel2 > mod.channels) {
-        return Failure("Specified channel does not exist.");
-    }
+    if (Failure failure = checkChannels(settings, mod.channels)) return failure;
     std::printf("Reading patterns...\n");
     return readModPatterns(*input, mod, settings.channel1, settings.channel2, song);
 }

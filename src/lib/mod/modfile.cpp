@@ -191,6 +191,12 @@ std::int8_t tagChannels(const char *tag) {
     return row == nullptr ? std::int8_t{0} : rowChannels(tag, *row);
 }
 
+bool hasModTag(ModStream &input) {
+    char tag[TAG_SIZE];
+    if (seekTo(input, TAG_OFFSET) || readExactly(input, tag, sizeof tag)) return false;
+    return findTag(tag) != nullptr;
+}
+
 Failure readModTag(ModStream &input, Mod &mod) {
     char tag[TAG_SIZE];
     if (Failure failure = seekTo(input, TAG_OFFSET)) return failure;
@@ -450,5 +456,37 @@ Failure readModCells(ModStream &input, const Mod &mod, ModCells &cells) {
     }
     const SoundingSamples samples = soundingSamples(mod);
     for (std::size_t cell = 0; cell < count; ++cell) cells.codes[cell] = cellCode(samples, &cells.stored[cell * CELL_SIZE]);
+    return Failure();
+}
+
+Failure songOfCells(const Mod &mod, const ModCells &cells, Song &song) {
+    const auto channels = static_cast<std::size_t>(mod.channels);
+    try {
+        song.channels = mod.channels;
+        song.heldChannels.clear();
+        for (int channel = 1; channel <= mod.channels; ++channel) song.heldChannels.push_back(channel);
+        song.positions.assign(mod.order, mod.order + mod.songLength);
+        song.patterns.assign(mod.patternCount, Pattern{});
+        for (std::size_t number = 0; number < mod.patternCount; ++number) {
+            Pattern &pattern = song.patterns[number];
+            pattern.rows = ROWS_PER_PATTERN;
+            pattern.notes.resize(channels * ROWS_PER_PATTERN);
+            pattern.sources.resize(channels * ROWS_PER_PATTERN);
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
+                    const std::size_t cell = (number * ROWS_PER_PATTERN + row) * channels + channel;
+                    const std::uint8_t *stored = &cells.stored[cell * CELL_SIZE];
+                    const std::uint16_t period = cellPeriod(stored);
+                    RowSource &source = pattern.sources[channel * ROWS_PER_PATTERN + row];
+                    source.instrument = cellSample(stored);
+                    if (period > TOO_LOW_ABOVE) source.reach = -1;
+                    if (period != 0 && period <= TOO_HIGH_FROM) source.reach = 1;
+                    pattern.notes[channel * ROWS_PER_PATTERN + row] = cells.codes[cell];
+                }
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        return Failure("Out of memory.");
+    }
     return Failure();
 }

@@ -70,6 +70,10 @@ bool isMagic(const char *tag, const ModTag &row);
 // Channel count of the tag, or 0 when no row of the table matches (a 15-sample module).
 std::int8_t tagChannels(const char *tag);
 
+// Whether the file has a tag of the table at offset 1080; false too when it is shorter. Leaves
+// the stream anywhere: the reader's first stage seeks.
+bool hasModTag(ModStream &input);
+
 // The reader prints nothing and ends nothing: each stage returns the failure of a short read
 // ("Unexpected end of file! File may not be a mod file."), a failed seek or a file it cannot make
 // sense of, after which the stream and mod are of no further use. Its stages, in the order of the
@@ -120,5 +124,16 @@ struct ModCells {
 // Reads every cell of the song's patterns; fails on a short read, as readModPatterns does for a
 // chosen cell.
 Failure readModCells(ModStream &input, const Mod &mod, ModCells &cells);
+
+// The boundaries of velmora's five octaves, in periods: notes whose nearest semitone lies
+// outside them. The period table carried one semitone past each end gives 1814 below the
+// lowest c (1712) and 54 above the highest b (57); the boundaries are the integer parts of
+// the means, a period on one taking the higher pitch, as the quantiser does.
+constexpr std::uint16_t TOO_LOW_ABOVE = 1763;  // (1712 + 1814) / 2
+constexpr std::uint16_t TOO_HIGH_FROM = 55;    // (57 + 54) / 2, rounded down
+
+// The song with every channel held and each row's source, from every cell: the sample number
+// and whether the period lies outside the five octaves. Fails only when memory runs out.
+Failure songOfCells(const Mod &mod, const ModCells &cells, Song &song);
 
 #endif

@@ -24,10 +24,18 @@ constexpr int MAX_SONG_PATTERNS = 256;
 constexpr int MAX_PATTERN_ROWS = 256;
 constexpr int MAX_SONG_CHANNELS = 64;
 
+// What the survey shows of a row beside its note code: what plays it, and whether velmora had
+// to move its pitch into the five octaves.
+struct RowSource {
+    std::uint8_t instrument = 0;  // the instrument the row names (a .mod's sample number); 0 none
+    std::int8_t reach = 0;        // a note below velmora's octaves -1, above them +1, else 0
+};
+
 // The rows of one pattern, of every channel the song holds, channel after channel.
 struct Pattern {
     int rows = 0;                 // 1 to MAX_PATTERN_ROWS, the same in every channel
     std::vector<NoteCode> notes;  // row r of held channel h (0 for the first) at h * rows + r
+    std::vector<RowSource> sources;  // laid out as notes, when the reader was asked for them
 
     NoteCode *channel(std::size_t held) { return notes.data() + held * static_cast<std::size_t>(rows); }
     const NoteCode *channel(std::size_t held) const {
@@ -44,6 +52,9 @@ struct Song {
     // zero bytes, not always terminated, and in any character set the tracker liked.
     std::string title;
     std::vector<std::string> instrumentNames;  // by instrument number; 0 and unused ones all zero bytes
+    // The format as libxmp names it ("Fast Tracker II"); empty for a file of velmora's own .mod
+    // reader, whose instruments are samples.
+    std::string format;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lib/picture/font.hpp"
 #include "lib/zzt/playcode.hpp"
@@ -44,7 +45,10 @@ int semitone(int channels) { return channels > 8 ? 1 : 2; }
 
 picture::Image drawRoll(const SongSurvey &song) {
     const int pixels = semitone(song.channels);
-    const int rows = song.songLength * ROWS_PER_PATTERN;
+    const int rows = songRows(song);
+    // Where each position starts, and, after the last, where the song ends.
+    std::vector<int> starts(1, 0);
+    for (const int positionRows : song.positionRows) starts.push_back(starts.back() + positionRows);
     const int systems = std::max(1, (rows + ROWS_PER_SYSTEM - 1) / ROWS_PER_SYSTEM);
     int lanes = 0;
     for (const ChannelSurvey &channel : song.channelSurveys) lanes += laneHeight(channel, pixels);
@@ -83,7 +87,9 @@ picture::Image drawRoll(const SongSurvey &song) {
             const int height = laneHeight(channel, pixels);
             image.fillRect(LEFT_MARGIN, laneTop, ROW_WIDTH * count, height, LANE);
             image.text(2, laneTop + (height - picture::TEXT_HEIGHT) / 2, std::to_string(channel.channel), INK);
-            for (int row = first; row < first + count; row += ROWS_PER_PATTERN) {
+            for (std::size_t position = 0; position + 1 < starts.size(); ++position) {
+                const int row = starts[position];
+                if (row < first || row >= first + count) continue;
                 image.line(x(row), laneTop, x(row), laneTop + height - 1, PATTERN_LINE);
             }
             if (channel.notes != 0) {
@@ -96,11 +102,13 @@ picture::Image drawRoll(const SongSurvey &song) {
                     const std::string name = noteName(c);
                     image.text(LEFT_MARGIN - 3 - picture::textWidth(name), under - picture::TEXT_HEIGHT + 2, name, INK);
                 }
+                std::size_t position = 0;
                 for (int row = first; row < first + count; ++row) {
+                    while (starts[position + 1] <= row) ++position;
                     const NoteCode code = channel.notesPlayed[static_cast<std::size_t>(row)];
                     if (!isPitch(code)) continue;
                     // The note goes on over the rows that hold it, up to the end of its position.
-                    const int positionEnd = (row / ROWS_PER_PATTERN + 1) * ROWS_PER_PATTERN;
+                    const int positionEnd = starts[position + 1];
                     int end = row + 1;
                     while (end < positionEnd && channel.notesPlayed[static_cast<std::size_t>(end)] == NOTE_HOLD) ++end;
                     const bool moved = channel.movedPlayed[static_cast<std::size_t>(row)];

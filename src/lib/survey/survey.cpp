@@ -37,60 +37,57 @@ std::uint64_t playTicks(const std::string &text) {
     return ticks;
 }
 
-// The code `velmora -c channel` writes for the song, into code; its size as velmora counts it.
-std::uint32_t convertChannel(const Mod &mod, const ModCells &cells, int channel, std::string &code) {
-    Song song;
-    song.channels = mod.channels;
-    song.heldChannels = {channel};
-    song.positions.assign(mod.order, mod.order + mod.songLength);
-    song.patterns.resize(mod.patternCount);
-    const auto channels = static_cast<std::size_t>(mod.channels);
-    for (std::size_t pattern = 0; pattern < mod.patternCount; ++pattern) {
-        Pattern &rows = song.patterns[pattern];
-        rows.rows = ROWS_PER_PATTERN;
-        for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
-            rows.notes.push_back(
-                cells.codes[(pattern * ROWS_PER_PATTERN + row) * channels + static_cast<std::size_t>(channel - 1)]);
-        }
+// The code `velmora -c N` writes for the held channel of song, into code; its size as velmora
+// counts it.
+std::uint32_t convertChannel(const Song &song, std::size_t held, std::string &code) {
+    Song one;
+    one.channels = song.channels;
+    one.heldChannels = {song.heldChannels[held]};
+    one.positions = song.positions;
+    one.patterns.resize(song.patterns.size());
+    for (std::size_t number = 0; number < song.patterns.size(); ++number) {
+        const Pattern &pattern = song.patterns[number];
+        one.patterns[number].rows = pattern.rows;
+        const NoteCode *rows = pattern.channel(held);
+        one.patterns[number].notes.assign(rows, rows + pattern.rows);
     }
     PlayWriter writer(code);
-    convertSong(song, SPEED_NORMAL, writer);
+    convertSong(one, SPEED_NORMAL, writer);
     return writer.bytesWritten();
 }
 
-ChannelSurvey surveyChannel(const Mod &mod, const ModCells &cells, int channel) {
+ChannelSurvey surveyChannel(const Song &song, std::size_t held) {
     ChannelSurvey survey;
-    survey.channel = channel;
-    int uses[MAX_SAMPLES + 1] = {};
-    const auto channels = static_cast<std::size_t>(mod.channels);
-    for (int position = 0; position < mod.songLength; ++position) {
-        const std::size_t pattern = mod.order[position];
-        for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
-            const std::size_t cell = (pattern * ROWS_PER_PATTERN + row) * channels + static_cast<std::size_t>(channel - 1);
-            const NoteCode code = cells.codes[cell];
+    survey.channel = song.heldChannels[held];
+    int uses[256] = {};
+    for (const std::uint8_t number : song.positions) {
+        const Pattern &pattern = song.patterns[number];
+        const NoteCode *codes = pattern.channel(held);
+        const RowSource *sources = pattern.sources.data() + held * static_cast<std::size_t>(pattern.rows);
+        for (int row = 0; row < pattern.rows; ++row) {
+            const NoteCode code = codes[row];
             survey.notesPlayed.push_back(code);
             survey.movedPlayed.push_back(false);
             if (!isPitch(code)) continue;
             ++survey.notes;
             if (survey.lowest == 0 || code < survey.lowest) survey.lowest = code;
             if (code > survey.highest) survey.highest = code;
-            const std::uint8_t *stored = &cells.stored[cell * CELL_SIZE];
-            const std::uint16_t period = cellPeriod(stored);
-            if (period > TOO_LOW_ABOVE) ++survey.tooLow;
-            if (period <= TOO_HIGH_FROM) ++survey.tooHigh;
-            if (period > TOO_LOW_ABOVE || period <= TOO_HIGH_FROM) survey.movedPlayed.back() = true;
-            // A note sounds only with a sample the module has, 1 to 31.
-            ++uses[cellSample(stored)];
+            const RowSource &source = sources[row];
+            if (source.reach < 0) ++survey.tooLow;
+            if (source.reach > 0) ++survey.tooHigh;
+            survey.movedPlayed.back() = source.reach != 0;
+            // A note sounds only with an instrument the module has.
+            ++uses[source.instrument];
         }
     }
-    for (int sample = 1; sample <= MAX_SAMPLES; ++sample) {
+    for (int sample = 1; sample < 256; ++sample) {
         if (uses[sample] != 0) survey.samples.push_back({sample, uses[sample]});
     }
     std::stable_sort(survey.samples.begin(), survey.samples.end(),
                      [](const SampleUse &a, const SampleUse &b) { return a.notes > b.notes; });
 
     std::string code;
-    survey.codeBytes = convertChannel(mod, cells, channel, code);
+    survey.codeBytes = convertChannel(song, held, code);
     survey.codeTicks = playTicks(code);
     return survey;
 }
@@ -125,25 +122,39 @@ std::string noteName(int code) {
     return std::string(NOTE_CODES[(code - 1) % 12]) + std::to_string((code - 1) / 12 + 1);
 }
 
-SongSurvey surveySong(const Mod &mod, const Song &names, const ModCells &cells) {
-    SongSurvey song;
-    song.title = shownText(names.title.data(), names.title.size());
-    song.channels = mod.channels;
-    song.songLength = mod.songLength;
-    song.patterns = mod.patternCount;
-    for (const std::string &name : names.instrumentNames) song.sampleNames.push_back(shownText(name.data(), name.size()));
-    for (int position = 0; position < mod.songLength; ++position) song.positionPatterns.push_back(mod.order[position]);
-    for (int channel = 1; channel <= mod.channels; ++channel) song.channelSurveys.push_back(surveyChannel(mod, cells, channel));
-    return song;
+SongSurvey surveySong(const Song &song) {
+    SongSurvey survey;
+    survey.title = shownText(song.title.data(), song.title.size());
+    survey.format = shownText(song.format.data(), song.format.size());
+    survey.channels = song.channels;
+    survey.songLength = static_cast<int>(song.positions.size());
+    survey.patterns = static_cast<int>(song.patterns.size());
+    for (const std::string &name : song.instrumentNames) survey.sampleNames.push_back(shownText(name.data(), name.size()));
+    for (const std::uint8_t number : song.positions) {
+        survey.positionPatterns.push_back(number);
+        survey.positionRows.push_back(song.patterns[number].rows);
+    }
+    for (std::size_t held = 0; held < song.heldChannels.size(); ++held) {
+        survey.channelSurveys.push_back(surveyChannel(song, held));
+    }
+    return survey;
+}
+
+int songRows(const SongSurvey &song) {
+    int rows = 0;
+    for (const int positionRows : song.positionRows) rows += positionRows;
+    return rows;
 }
 
 std::string surveyTable(const SongSurvey &song) {
-    const int rows = song.songLength * ROWS_PER_PATTERN;
+    const int rows = songRows(song);
     std::string text = "Title: \"" + song.title + "\"\n";
+    if (!song.format.empty()) text += "Format: " + song.format + "\n";
     text += std::to_string(song.channels) + " channels; the song plays " + std::to_string(song.songLength) +
             (song.songLength == 1 ? " position" : " positions") + " of " + std::to_string(song.patterns) +
             (song.patterns == 1 ? " pattern" : " patterns") + ", " + std::to_string(rows) + " rows\n\n";
-    text += "channel  notes  rows  lowest  highest  too high  too low  code bytes  play time  samples, most used first\n";
+    text += "channel  notes  rows  lowest  highest  too high  too low  code bytes  play time  ";
+    text += song.format.empty() ? "samples, most used first\n" : "instruments, most used first\n";
     bool overBoard = false;
     for (const ChannelSurvey &channel : song.channelSurveys) {
         const int share = rows == 0 ? 0 : (200 * channel.notes + rows) / (2 * rows);  // rounded percent
@@ -164,8 +175,9 @@ std::string surveyTable(const SongSurvey &song) {
         for (std::size_t i = 0; i < shown; ++i) {
             const SampleUse &use = channel.samples[i];
             if (i != 0) line += ", ";
-            line += std::to_string(use.sample) + " \"" + song.sampleNames[static_cast<std::size_t>(use.sample)] +
-                    "\" (" + std::to_string(use.notes) + ")";
+            const auto number = static_cast<std::size_t>(use.sample);
+            const std::string name = number < song.sampleNames.size() ? song.sampleNames[number] : std::string();
+            line += std::to_string(use.sample) + " \"" + name + "\" (" + std::to_string(use.notes) + ")";
         }
         if (channel.samples.size() > shown) line += ", and " + std::to_string(channel.samples.size() - shown) + " more";
         text += line + "\n";

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "lib/mod/modfile.hpp"
+#include "lib/mod/song.hpp"
 
 namespace survey {
 
-// How often a channel plays a sample.
+// How often a channel plays an instrument (a .mod's sample).
 struct SampleUse {
-    int sample;  // 1 to 31
+    int sample;  // the instrument's number, from 1
     int notes;
 };
 
@@ -33,12 +33,14 @@ struct ChannelSurvey {
 
 struct SongSurvey {
     std::string title;                  // shown safely (see shownText)
+    std::string format;                 // libxmp's name of the format, shown safely; empty for a .mod
     int channels = 0;
     int songLength = 0;                 // order positions played
     int patterns = 0;                   // patterns of the song
-    std::vector<std::string> sampleNames;  // by sample number 0 to 31, shown safely
+    std::vector<std::string> sampleNames;  // by instrument number from 0, shown safely
     std::vector<ChannelSurvey> channelSurveys;
     std::vector<int> positionPatterns;  // the pattern of each order position
+    std::vector<int> positionRows;      // the rows of each order position
 };
 
 // The bytes of a name up to its first zero byte, trailing spaces dropped, with a backslash, a
@@ -51,16 +53,13 @@ std::string shownText(const char *bytes, std::size_t size);
 // code 25): "c3", "f#5".
 std::string noteName(int code);
 
-// The boundaries of velmora's five octaves, in periods: notes whose nearest semitone lies
-// outside them. The period table carried one semitone past each end gives 1814 below the
-// lowest c (1712) and 54 above the highest b (57); the boundaries are the integer parts of
-// the means, a period on one taking the higher pitch, as velmora's quantiser does.
-constexpr std::uint16_t TOO_LOW_ABOVE = 1763;  // (1712 + 1814) / 2
-constexpr std::uint16_t TOO_HIGH_FROM = 55;    // (57 + 54) / 2, rounded down
+// Surveys every channel of song, which holds them all with their rows' sources, names taken from
+// its title and instrument names. Converts each channel as `velmora -c N` does, through
+// velmora's own converter and writer.
+SongSurvey surveySong(const Song &song);
 
-// Surveys every channel, names taken from the title and the instrument names of names. Converts
-// each channel as `velmora -c N` does, through velmora's own converter and writer.
-SongSurvey surveySong(const Mod &mod, const Song &names, const ModCells &cells);
+// The rows of the song as played, every position's.
+int songRows(const SongSurvey &song);
 
 // The table the program prints.
 std::string surveyTable(const SongSurvey &song);

@@ -477,11 +477,13 @@ TEST(Tags, EveryTagThroughTheProgram) {
         std::string tag;
         int channels;  // 0: no row matches; read as an old 15-sample module of 4 channels
     };
+    // 1CHN is no tag of velmora's table, but libxmp knows it: a module of one channel, read
+    // through libxmp, which gives the same codes.
     const Case cases[] = {
         {"M.K.", 4}, {"M!K!", 4}, {"M&K!", 4}, {"N.T.", 4}, {"CD81", 8}, {"OKTA", 8}, {"FLT4", 4},
         {"2CHN", 2}, {"6CHN", 6}, {"10CH", 10}, {"23CH", 23}, {"32CH", 32}, {"TDZ5", 5},
         {"16CN", 16}, {"32CN", 32}, {"FEST", 4}, {"NSMS", 4}, {"LARD", 4}, {"EXO4", 4}, {"CD61", 6},
-        {"OCTA", 8}, {"1CHN", 0}, {"33CH", 0}, {"FLT3", 0}, {"m.k.", 0}, {"FA07", 0}, {"octa", 0},
+        {"OCTA", 8}, {"1CHN", 1}, {"33CH", 0}, {"FLT3", 0}, {"m.k.", 0}, {"FA07", 0}, {"octa", 0},
     };
     for (const Case &c : cases) {
         ModDescription module = simpleModule();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/mod/modfile.hpp"
+#include "lib/mod/module.hpp"
 #include "lib/survey/modules.hpp"
 #include "pngreader.hpp"
 #include "support.hpp"
@@ -15,15 +15,9 @@ namespace {
 
 survey::SongSurvey surveyOf(const ModDescription &module) {
     const std::string path = writeModule("survey.mod", module);
-    static ModStream input;
-    EXPECT_TRUE(openModStream(input, path.c_str()));
-    Mod mod{};
-    Song names;
-    EXPECT_FALSE(readModInfo(input, mod, &names));
-    ModCells cells;
-    EXPECT_FALSE(readModCells(input, mod, cells));
-    closeModStream(input);
-    return survey::surveySong(mod, names, cells);
+    Song song;
+    EXPECT_FALSE(readWholeSong(path.c_str(), song));
+    return survey::surveySong(song);
 }
 
 TEST(Survey, EveryChannelOfAKnownModule) {
@@ -145,6 +139,7 @@ TEST(Survey, ARowNamesTheFourSamplesMostUsed) {
     song.channels = 1;
     song.songLength = 1;
     song.patterns = 1;
+    song.positionRows = {64};
     song.sampleNames = std::vector<std::string>(32, "");
     song.sampleNames[7] = "seven";
     survey::ChannelSurvey channel;
