@@ -81,12 +81,13 @@ struct ItDescription {
 std::uint8_t itNote(const std::string &note);
 
 // A whole IT file, compatible with Impulse Tracker 2.14 and stamped as made by it: the header,
-// the order list, the offsets of the instruments, samples and patterns, the instruments (new
-// format, no envelopes), the sample headers, the packed patterns and after them the sample data,
-// 8-bit, signed and uncompressed, a square wave of 32 samples a cycle. Throws
+// the order list, the offsets of the instruments, samples and patterns, the instruments (in the
+// format of 2.00 on, their envelopes off), the sample headers, the packed patterns and after them
+// the sample data, 8-bit, signed and uncompressed, a square wave of 32 samples a cycle. Throws
 // std::invalid_argument for a description the format cannot hold (a cell outside its pattern or
 // its channels, a pattern of fewer than 32 or more than 200 rows, a name too long, more than 255
-// orders, instruments, samples or patterns).
+// orders, instruments, samples or patterns). The bytes of the cells and samples are written as
+// given, a volume over 64 too, so that a test can write what a damaged file holds.
 std::vector<std::uint8_t> buildIt(const ItDescription &description);
 
 #endif

@@ -69,7 +69,8 @@ std::uint8_t s3mNote(const std::string &note);
 // cycle; every part starts on a 16-byte paragraph as the parapointers require. The file is
 // stamped as written by Scream Tracker 3.20. Throws std::invalid_argument for a description the
 // format cannot hold (a cell outside its pattern, a name too long, more than 255 patterns,
-// instruments or orders).
+// instruments or orders). The bytes of the fields are written as given, a volume over 64 or a
+// semitone over 11 too, so that a test can write what a damaged file holds.
 std::vector<std::uint8_t> buildS3m(const S3mDescription &description);
 
 #endif
