@@ -36,6 +36,8 @@ const xmp_subinstrument *soundingSample(const xmp_module &module, const xmp_inst
 // A name as libxmp keeps it: up to its first zero byte.
 std::string storedText(const char *bytes, std::size_t size) { return std::string(bytes, std::find(bytes, bytes + size, '\0')); }
 
+constexpr int END_MARKER = 0xFF;
+
 // The song patterns that one pattern of the module becomes: first and count.
 struct Pieces {
     int first = -1;
@@ -120,7 +122,10 @@ Failure readXmpSong(const XmpModule &file, std::int8_t channel1, std::int8_t cha
         std::vector<Pieces> pieces(static_cast<std::size_t>(module.pat));
         for (int position = 0; position < module.len && position < XMP_MAX_MOD_LENGTH; ++position) {
             const int number = module.xxo[position];
-            // The skip and end markers of S3M and IT name no pattern, and play nothing.
+            // An entry that names no pattern plays nothing: the skip marker of S3M and IT,
+            // 254, is passed over; their end marker, 255, ends the song, as the trackers and
+            // libxmp's player end it there.
+            if (number >= module.pat && number == END_MARKER) break;
             if (number >= module.pat || module.xxp[number] == nullptr || module.xxp[number]->rows <= 0) continue;
             const xmp_pattern &stored = *module.xxp[number];
             Pieces &made = pieces[static_cast<std::size_t>(number)];

@@ -48,9 +48,10 @@ struct XmpCell {
 };
 XmpCell xmpCell(const xmp_module &module, const xmp_event &event);
 
-// Fills song with the module's song: its positions in order, an order entry that names no
-// pattern passed over; every pattern that a position plays, with its own rows (one of more than
-// MAX_PATTERN_ROWS becomes several, played in a row); of each, the rows of channel1 (1 to
+// Fills song with the module's song: its positions in order up to an end marker (255 where it
+// names no pattern), another order entry that names no pattern passed over; every pattern that
+// a position plays, with its own rows (one of more than MAX_PATTERN_ROWS becomes several,
+// played in a row); of each, the rows of channel1 (1 to
 // channels) and channel2 (another channel, or -1 for none), or of every channel when channel1
 // is 0. With sources, the rows' sources too, and the song's title, instrument names and format.
 // Fails when the song needs more than MAX_SONG_POSITIONS positions or MAX_SONG_PATTERNS
