@@ -4,7 +4,7 @@
 //
 // Mono, because a tracker pans its channels hard left or right (a .mod plays channels 1 and 4
 // on the left, 2 and 3 on the right): a channel alone in stereo would sound in one ear only.
-// libxmp's mono mix gives every channel at its own volume, whatever its panning.
+// libxmp's mono mix puts every channel in the middle, at its own volume, whatever its panning.
 //
 // The song plays once: to its end, or to where it first goes back to a row it has played
 // (a Bxx jump to an earlier position, or the end of the order list, which a tracker plays
