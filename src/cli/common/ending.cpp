@@ -3,6 +3,11 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int reportFailure(const char *message) {
     std::printf("ERROR: %s\n", message);
     // Standard output may be the thing that fails (a full disk, a reader gone); the message
@@ -16,5 +21,13 @@ int reportFailure(const Failure &failure) { return reportFailure(failure.message
 void ignoreBrokenPipe() {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+bool binaryStandardOutput() {
+#ifdef _WIN32
+    return _setmode(_fileno(stdout), _O_BINARY) != -1;
+#else
+    return true;
 #endif
 }

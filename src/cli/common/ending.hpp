@@ -22,4 +22,9 @@ enum class CommandLine { Run, Help, Malformed };
 // end, instead of ending the run half-way without a word.
 void ignoreBrokenPipe();
 
+// Makes standard output carry bytes as they are, for a program that writes a file there. On
+// Windows it starts as a text stream, which would put a CR before every 0x0A byte. False when
+// it cannot be changed.
+bool binaryStandardOutput();
+
 #endif

@@ -9,11 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "lib/base/failure.hpp"
 #include "lib/base/outputfile.hpp"
 #include "lib/picture/image.hpp"
@@ -91,20 +86,6 @@ Failure obstacleFailure(const char *output) {
     return message.empty() ? Failure() : Failure(message);
 }
 
-class FileBytes : public ByteOutput {
-public:
-    explicit FileBytes(OutputFile &file) : file(file) {}
-    void write(const std::uint8_t *bytes, std::size_t count) override { file.write(bytes, count); }
-
-private:
-    OutputFile &file;
-};
-
-class StandardOutputBytes : public ByteOutput {
-public:
-    void write(const std::uint8_t *bytes, std::size_t count) override { std::fwrite(bytes, 1, count, stdout); }
-};
-
 bool toStandardOutput(const Settings &settings) { return settings.output != nullptr && same(settings.output, "-"); }
 
 // Writing over the code would destroy the author's only copy.
@@ -130,12 +111,8 @@ Failure writeWav(const Settings &settings, const zzt::Pass &pass) {
     if (Failure failure = checkWavLength(pass.summary.ticks)) return failure;
     const std::uint64_t samples = tickSample(pass.summary.ticks);
     if (toStandardOutput(settings)) {
-#ifdef _WIN32
-        // Standard output starts as a text stream on Windows, which would put a CR before
-        // every 0x0A byte of the samples.
-        if (_setmode(_fileno(stdout), _O_BINARY) == -1) return Failure("Could not write output.");
-#endif
-        StandardOutputBytes out;
+        if (!binaryStandardOutput()) return Failure("Could not write output.");
+        StreamBytes out(stdout);
         WavWriter writer(out, static_cast<std::uint32_t>(samples));
         renderSpeaker(pass.changes, pass.summary.ticks, writer);
         if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return Failure("Could not write output.");

@@ -43,11 +43,6 @@ Failure checkRollSize(const zzt::Pass &pass) {
                    " million).");
 }
 
-Failure checkWavLength(std::uint64_t ticks) {
-    if (tickSample(ticks) <= WAV_SAMPLE_LIMIT) return Failure();
-    const std::uint64_t minutes = WAV_SAMPLE_LIMIT / SAMPLE_RATE / 60;
-    return Failure("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
-                   std::to_string(minutes % 60) + " min).");
-}
+Failure checkWavLength(std::uint64_t ticks) { return checkWavSamples(tickSample(ticks)); }
 
 }  // namespace preview

@@ -1,5 +1,7 @@
 #include "lib/preview/wavfile.hpp"
 
+#include <string>
+
 namespace preview {
 
 namespace {
@@ -40,6 +42,13 @@ std::array<std::uint8_t, WAV_HEADER_SIZE> wavHeader(std::uint32_t sampleCount) {
     putTag(at + 36, "data");
     put32(at + 40, dataSize);
     return header;
+}
+
+Failure checkWavSamples(std::uint64_t sampleCount) {
+    if (sampleCount <= WAV_SAMPLE_LIMIT) return Failure();
+    const std::uint64_t minutes = WAV_SAMPLE_LIMIT / SAMPLE_RATE / 60;
+    return Failure("The sound is longer than a WAV file can hold (" + std::to_string(minutes / 60) + " h " +
+                   std::to_string(minutes % 60) + " min).");
 }
 
 WavWriter::WavWriter(ByteOutput &out, std::uint32_t sampleCount) : out(out) {

@@ -21,8 +21,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "lib/base/failure.hpp"
+#include "lib/base/outputfile.hpp"
 #include "lib/preview/render.hpp"
 
 namespace preview {
@@ -35,12 +38,38 @@ constexpr std::uint64_t WAV_SAMPLE_LIMIT = (0xFFFFFFFFull - 36) / 2;
 // The header of a file of sampleCount samples (at most WAV_SAMPLE_LIMIT).
 std::array<std::uint8_t, WAV_HEADER_SIZE> wavHeader(std::uint32_t sampleCount);
 
+// A sound of more than WAV_SAMPLE_LIMIT samples, whose file sizes the header cannot give,
+// refused with its message; no failure for any shorter sound.
+Failure checkWavSamples(std::uint64_t sampleCount);
+
 // Where the file's bytes go, in order: a file, or standard output. A failed write shows in
 // the end, where the bytes went.
 class ByteOutput {
 public:
     virtual ~ByteOutput() = default;
     virtual void write(const std::uint8_t *bytes, std::size_t count) = 0;
+};
+
+// The bytes go into an output file that appears whole or not at all; its commit() shows a failed
+// write.
+class FileBytes : public ByteOutput {
+public:
+    explicit FileBytes(OutputFile &file) : file(file) {}
+    void write(const std::uint8_t *bytes, std::size_t count) override { file.write(bytes, count); }
+
+private:
+    OutputFile &file;
+};
+
+// The bytes go into a stream the caller opened, in binary mode, such as standard output; its
+// error flag shows a failed write.
+class StreamBytes : public ByteOutput {
+public:
+    explicit StreamBytes(std::FILE *stream) : stream(stream) {}
+    void write(const std::uint8_t *bytes, std::size_t count) override { std::fwrite(bytes, 1, count, stream); }
+
+private:
+    std::FILE *stream;
 };
 
 // Writes the header, then the samples as they come. The header, with the sizes, goes first,
