@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+
+#include "lib/mod/xmpfile.hpp"
 
 namespace listening {
 
@@ -11,13 +14,13 @@ namespace {
 
 constexpr int FORMAT = XMP_FORMAT_MONO;  // signed 16-bit samples, one channel
 
-// The message for what xmp_load_module returned.
-Failure loadFailure(int status) {
-    switch (-status) {
-        case XMP_ERROR_SYSTEM: return Failure("Could not open file.");
-        case XMP_ERROR_FORMAT: return Failure("libxmp does not know this file as a module.");
-        default: return Failure("libxmp could not load the module; the file may be damaged.");
-    }
+// The message for what xmp_load_module returned for the file at path: a file of a format libxmp
+// knows fails as velmora's reading of it does.
+Failure loadFailure(int status, const char *path) {
+    if (-status == XMP_ERROR_SYSTEM) return Failure("Could not open file.");
+    const std::string format = xmpFormat(path);
+    if (format.empty()) return Failure("libxmp does not know this file as a module.");
+    return damagedModule(format);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ Failure ModuleSound::open(const char *path, int channel, std::uint64_t sampleLim
     state->context = xmp_create_context();
     if (state->context == nullptr) return Failure("Out of memory.");
     const int loaded = xmp_load_module(state->context, path);
-    if (loaded != 0) return loadFailure(loaded);
+    if (loaded != 0) return loadFailure(loaded, path);
     state->loaded = true;
 
     xmp_module_info info;

@@ -52,6 +52,10 @@ std::string xmpFormat(const char *path) {
     return storedText(info.type, sizeof info.type);
 }
 
+Failure damagedModule(const std::string &format) {
+    return Failure("The file is a " + format + " module but cannot be read: it is damaged or cut short.");
+}
+
 XmpModule::~XmpModule() {
     if (context_ == nullptr) return;
     // Releasing a module that did not load is a fault in libxmp's eyes; freeing the context
@@ -65,7 +69,7 @@ Failure XmpModule::load(const char *path, const std::string &format) {
     const int result = xmp_load_module(context_, path);
     if (result == 0) return Failure();
     if (result == -XMP_ERROR_SYSTEM) return Failure("Could not open file.");
-    return Failure("The file is a " + format + " module but cannot be read: it is damaged or cut short.");
+    return damagedModule(format);
 }
 
 const xmp_module &XmpModule::module() const {

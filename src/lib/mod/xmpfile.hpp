@@ -21,6 +21,9 @@ std::string xmpFormat(const char *path);
 // reader reads.
 constexpr const char *XMP_SOUNDTRACKER = "Soundtracker";
 
+// The failure of a file that libxmp takes for a module of format, but cannot load.
+Failure damagedModule(const std::string &format);
+
 // A module that libxmp has loaded, with all it holds; released when it goes.
 class XmpModule {
 public:

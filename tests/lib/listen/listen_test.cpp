@@ -9,6 +9,7 @@
 
 #include "lib/listen/listen.hpp"
 #include "lib/listen/sounds.hpp"
+#include "lib/mod/xmpfile.hpp"
 #include "support.hpp"
 #include "wavreader.hpp"
 
@@ -124,10 +125,15 @@ TEST(Listen, ALimitCutsTheSound) {
 }
 
 TEST(Listen, WhatIsRefused) {
-    // Cut in the middle of its one pattern (1084 to 2108): libxmp knows the tag, and fails to
-    // read the pattern.
+    // Cut in the middle of its one pattern (1084 to 2108): libxmp takes it for a module, and
+    // fails to read the pattern. Which of its formats it takes the cut file for is libxmp's
+    // to say (the .mod test looks at the patterns too, and another format's test claims it);
+    // the message names it.
     std::vector<std::uint8_t> damaged = buildModule(twoVoices());
     damaged.resize(1084 + 512);
+    const std::string cut = writeBytes("cut.mod", damaged);
+    const std::string format = xmpFormat(cut.c_str());
+    ASSERT_FALSE(format.empty());
     struct Case {
         const char *what;
         std::string path;
@@ -141,8 +147,7 @@ TEST(Listen, WhatIsRefused) {
         {"text", writeBytes("text.mod", std::vector<std::uint8_t>(text.begin(), text.end())), 1,
          "libxmp does not know this file as a module."},
         {"an empty file", writeBytes("empty.mod", {}), 1, "libxmp does not know this file as a module."},
-        {"a module cut short", writeBytes("cut.mod", damaged), 1,
-         "libxmp could not load the module; the file may be damaged."},
+        {"a module cut short", cut, 1, "The file is a " + format + " module but cannot be read: it is damaged or cut short."},
         {"channel 5 of 4", writeModule("four.mod", twoVoices()), 5, "Specified channel does not exist."},
         {"channel 65 of 4", writeModule("four.mod", twoVoices()), 65, "Specified channel does not exist."},
     };
