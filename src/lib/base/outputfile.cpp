@@ -80,6 +80,16 @@ std::string obstacleMessage(const std::string &path) {
 bool OutputFile::open(const std::string &path) {
     discard();
     target = path;
+    // A device or a pipe (/dev/null, a named pipe) cannot be replaced, only written to: a file
+    // renamed over it would put an ordinary file in its place.
+    std::error_code unknown;
+    const std::filesystem::file_type kind = std::filesystem::status(path, unknown).type();
+    if (kind == std::filesystem::file_type::character || kind == std::filesystem::file_type::block ||
+        kind == std::filesystem::file_type::fifo || kind == std::filesystem::file_type::socket) {
+        stream = std::fopen(path.c_str(), "wb");
+        direct = stream != nullptr;
+        return direct;
+    }
     // A name of its own in the same directory, so that the rename never crosses file systems;
     // "x" refuses to reuse a file that exists already.
     for (int attempt = 0; attempt < 100 && stream == nullptr; ++attempt) {
@@ -101,6 +111,10 @@ bool OutputFile::commit() {
     const bool closed = std::fclose(stream) == 0;
     stream = nullptr;
     std::error_code failed;
+    if (direct) {
+        direct = false;
+        return written && closed;
+    }
     if (written && closed) std::filesystem::rename(partial, target, failed);
     if (!written || !closed || failed) {
         discard();
@@ -113,6 +127,7 @@ bool OutputFile::commit() {
 void OutputFile::discard() {
     if (stream != nullptr) std::fclose(stream);
     stream = nullptr;
+    direct = false;
     if (!partial.empty()) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);

@@ -2,7 +2,8 @@
 //
 // The bytes go to a new file beside the one asked for; only a complete, flushed and closed
 // file is renamed over it. Until then a file already standing under that name is untouched,
-// and after a failure nothing is left behind under either name.
+// and after a failure nothing is left behind under either name. A device or a pipe standing
+// under the name is written directly, as it cannot be replaced.
 #ifndef VELMORA_LIB_BASE_OUTPUTFILE_HPP
 #define VELMORA_LIB_BASE_OUTPUTFILE_HPP
 
@@ -45,6 +46,7 @@ private:
     std::string target;
     std::string partial;  // the file being written, beside target
     std::FILE *stream = nullptr;
+    bool direct = false;  // stream writes to target itself, a device or a pipe
 };
 
 #endif

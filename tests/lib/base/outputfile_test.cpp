@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -16,6 +21,33 @@ int filesBeside(const std::string &path) {
     }
     return count;
 }
+
+#ifndef _WIN32
+// A named pipe (as a device such as /dev/null) cannot be replaced: the bytes go into it, and it
+// is still a pipe afterwards.
+TEST(OutputFile, APipeUnderTheNameIsWrittenNotReplaced) {
+    const std::string path = tempPath("pipe.wav");
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // The reading end, open before the writer comes, so that neither waits for the other; the
+    // bytes fit in the pipe's buffer.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(path));
+        file.write("through", 7);
+        EXPECT_TRUE(file.commit());
+    }
+    char received[16] = {};
+    const ssize_t got = ::read(reader, received, sizeof received);
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "through");
+    EXPECT_EQ(filesBeside(path), 0);
+    std::filesystem::remove(path);
+}
+#endif
 
 TEST(OutputFile, AnOldFileStandsUntilTheNewOneIsComplete) {
     std::filesystem::create_directory(tempPath("replace"));
