@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "itbuilder.hpp"
 #include "lib/mod/module.hpp"
 #include "lib/survey/modules.hpp"
 #include "pngreader.hpp"
@@ -299,6 +300,85 @@ TEST(SurveyRoll, ANoteHeldIntoTheNextPositionStopsAtItsPatternLine) {
     EXPECT_TRUE(png.at(168, 46) == survey::PATTERN_LINE);
     EXPECT_TRUE(png.at(169, 46) == survey::LANE);
     EXPECT_TRUE(png.at(171, 47) == survey::LANE);
+}
+
+// An Impulse Tracker module of two patterns, of 32 and 128 rows, played with a skip marker
+// between them: libxmp numbers an IT's C-5 as a .mod's period 428, velmora's middle c, code 25.
+ItDescription surveyedIt() {
+    ItDescription song;
+    song.title = "velmora it";
+    song.channels = 2;
+    song.patterns = {{32}, {128}};
+    song.order = {0, IT_ORDER_SKIP, 1, IT_ORDER_END};
+    song.instruments = {{"lead", itKeyMap(1)}, {"bass", itKeyMap(2)}};
+    song.samples = {{"square", 64, 8363, 64}, {"low", 64, 8363, 64}};
+    song.cells = {
+        {0, 0, 1, itNote("C-5"), 1},    {0, 4, 1, itNote("E-5"), 1},     {0, 8, 1, itNote("G-5"), 2},
+        {1, 0, 1, itNote("C-7"), 1},    {1, 127, 1, itNote("B-9"), 1},  // B-9: far above, the highest b
+        {1, 10, 2, itNote("C-2"), 2},                                    // far below, the lowest c
+    };
+    return song;
+}
+
+TEST(Survey, AnItModuleWithItsInstrumentsAndPatternsOfTheirOwnLength) {
+    const std::string path = writeBytes("survey.it", buildIt(surveyedIt()));
+    Song whole;
+    ASSERT_FALSE(readWholeSong(path.c_str(), whole));
+    const survey::SongSurvey song = survey::surveySong(whole);
+    EXPECT_EQ(song.songLength, 2);
+    EXPECT_EQ(song.positionRows, (std::vector<int>{32, 128}));
+    ASSERT_EQ(song.channelSurveys.size(), 2u);
+    const survey::ChannelSurvey &lead = song.channelSurveys[0];
+    EXPECT_EQ(lead.notes, 5);
+    EXPECT_EQ(lead.lowest, 25);
+    EXPECT_EQ(lead.highest, 60);
+    EXPECT_EQ(lead.tooHigh, 1);
+    EXPECT_EQ(lead.tooLow, 0);
+    EXPECT_EQ(lead.notesPlayed.size(), 160u);
+    EXPECT_EQ(lead.notesPlayed[32], 49);  // C-7, two octaves above the middle c
+    EXPECT_TRUE(lead.movedPlayed[159]);
+    EXPECT_EQ(song.channelSurveys[1].tooLow, 1);
+
+    const std::string table = survey::surveyTable(song);
+    EXPECT_EQ(table.rfind("Title: \"velmora it\"\nFormat: Impulse Tracker", 0), 0u) << table;
+    EXPECT_NE(table.find("\n2 channels; the song plays 2 positions of 2 patterns, 160 rows\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("play time  instruments, most used first\n"), std::string::npos) << table;
+    // 5 notes in 160 rows are 3.1 %; the lead plays instrument 1 four times, 2 once.
+    EXPECT_NE(table.find("      1      5    3%  c3      b5              1        0"), std::string::npos) << table;
+    EXPECT_NE(table.find("  1 \"lead\" (4), 2 \"bass\" (1)\n"), std::string::npos) << table;
+}
+
+TEST(SurveyRoll, PositionsOfTheirOwnLengthDrawTheirOwnPatternLines) {
+    ItDescription it = surveyedIt();
+    // c3 on row 30 of the 32-row pattern, held on row 31 and, past the pattern line, on rows 0
+    // and 1 of the next one.
+    it.cells = {{0, 30, 1, itNote("C-5"), 1}, {0, 31, 1, std::nullopt, 1}, {1, 0, 1, std::nullopt, 1},
+                {1, 1, 1, std::nullopt, 1}};
+    it.channels = 1;
+    const std::string module = writeBytes("rows.it", buildIt(it));
+    const std::string png = tempPath("rows.png");
+    const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {module, "--roll", png});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const PngContents roll = readPng(readFile(png));
+    ASSERT_EQ(roll.problem, "");
+    // One lane of one octave from y 46; c3 at y 68. Row r at x 40 + 2r.
+    struct Pixel {
+        const char *what;
+        int x, y;
+        picture::Color color;
+    };
+    const Pixel pixels[] = {
+        {"c3 on row 30", 100, 68, survey::NOTE},
+        {"held on row 31", 102, 68, survey::NOTE},
+        {"a pixel short of row 32", 103, 68, survey::LANE},
+        {"the next position's line at row 32", 104, 68, survey::PATTERN_LINE},
+        {"not held past the line", 106, 68, survey::LANE},
+        {"no line at row 64", 168, 60, survey::LANE},
+    };
+    for (const Pixel &p : pixels) {
+        const picture::Color got = roll.at(p.x, p.y);
+        EXPECT_TRUE(got == p.color) << p.what << ": " << int(got.red) << "," << int(got.green) << "," << int(got.blue);
+    }
 }
 
 }  // namespace
