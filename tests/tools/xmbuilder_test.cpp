@@ -1,4 +1,4 @@
-// The XM writer held to the facts by libxmp itself: every file they
+// The XM writer and the archive writers held to the facts by libxmp itself: every file they
 // write is loaded by libxmp, and what libxmp reports is checked against what the description
 // asked for, as libxmp's XM loader reads the format.
 //
@@ -22,6 +22,7 @@
 
 #include "support.hpp"
 #include "xmbuilder.hpp"
+#include "ziparchive.hpp"
 
 namespace {
 
@@ -78,6 +79,23 @@ const xmp_event &eventAt(const xmp_module &module, int pattern, int channel, int
 bool isEmpty(const xmp_event &event) {
     return event.note == 0 && event.ins == 0 && event.vol == 0 && event.fxt == 0 && event.fxp == 0 &&
            event.f2t == 0 && event.f2p == 0;
+}
+
+// Every event of every stored pattern equal in both modules.
+void expectSameEvents(const xmp_module &expected, const xmp_module &actual) {
+    ASSERT_EQ(expected.pat, actual.pat);
+    ASSERT_EQ(expected.chn, actual.chn);
+    for (int pattern = 0; pattern < expected.pat; ++pattern) {
+        ASSERT_EQ(expected.xxp[pattern]->rows, actual.xxp[pattern]->rows);
+        for (int channel = 1; channel <= expected.chn; ++channel) {
+            for (int row = 0; row < expected.xxp[pattern]->rows; ++row) {
+                const xmp_event &a = eventAt(expected, pattern, channel, row);
+                const xmp_event &b = eventAt(actual, pattern, channel, row);
+                ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "pattern " << pattern << " channel " << channel
+                                                             << " row " << row;
+            }
+        }
+    }
 }
 
 XmSample squareSample(const std::string &name, std::uint32_t length) {
@@ -334,12 +352,121 @@ TEST(XmBuilder, LibxmpPlaysTheSamples) {
     }
 }
 
+// A small module with something in each part of the file.
+XmDescription richModule() {
+    XmDescription description;
+    description.title = "rich";
+    description.channels = 4;
+    description.patterns = {{32, true}, {64, false}, {128, true}};
+    description.order = {0, 1, 2, 0};
+    description.cells = {
+        {0, 0, 1, xmNote("C-4"), 1, 0x40}, {0, 16, 2, xmNote("G-3"), 2, 0, 0x0C, 0x20},
+        {1, 63, 4, XM_KEY_OFF}, {2, 127, 3, xmNote("B-7"), 1, 0x50, 0x0F, 0x03},
+    };
+    description.instruments = {oneSampleInstrument("one", 64), oneSampleInstrument("two", 96)};
+    return description;
+}
+
+TEST(XmBuilder, ArchivedXmLoadsFromItsPathAsThePlainFile) {
+    XmDescription large = richModule();
+    // Two patterns of five bytes a cell, 2 * 256 * 32 * 5 = 81920 bytes: more than a stored block.
+    large.channels = 32;
+    large.patterns = {{256, false}, {256, false}};
+    large.order = {0, 1};
+    large.cells.pop_back();  // the one in pattern 2
+    struct Case {
+        const char *what;
+        std::string name;
+        XmDescription module;
+        bool zip;
+    };
+    const Case cases[] = {
+        {"zip", "rich.xm.zip", richModule(), true},
+        {"gzip", "rich.xm.gz", richModule(), false},
+        {"gzip of two stored blocks", "large.xm.gz", large, false},
+        {"zip of a large module", "large.xm.zip", large, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> xm = buildXm(c.module);
+        const std::string path = writeBytes(c.name, c.zip ? zipArchive("song.xm", xm) : gzipFile("song.xm", xm));
+        xmp_test_info test{};
+        ASSERT_EQ(0, xmp_test_module(path.c_str(), &test));
+        EXPECT_STREQ("Fast Tracker II", test.type);
+        EXPECT_STREQ(c.module.title.c_str(), test.name);
+
+        Player plain, archived;
+        ASSERT_EQ(0, plain.load(xm));
+        ASSERT_EQ(0, archived.load(path));
+        // libxmp sums the unpacked file: the same bytes came out of the archive.
+        EXPECT_EQ(0, std::memcmp(plain.info().md5, archived.info().md5, 16));
+        expectSameEvents(plain.module(), archived.module());
+    }
+}
+
 std::uint32_t read16(const std::vector<std::uint8_t> &bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8);
 }
 
 std::uint32_t read32(const std::vector<std::uint8_t> &bytes, std::size_t at) {
     return read16(bytes, at) | read16(bytes, at + 2) << 16;
+}
+
+// The records the formats define, read from their layouts. libxmp reads a zip's local header
+// alone; the central directory is what other unzippers go by.
+TEST(ZipArchive, RecordsAsTheFormatsLayThemOut) {
+    const std::vector<std::uint8_t> digits = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const std::uint32_t digitsCrc = 0xCBF43926;  // the check value of CRC-32
+    EXPECT_EQ(digitsCrc, crc32(digits));
+
+    const std::string name = "dir/digits.txt";  // 14 bytes
+    const std::vector<std::uint8_t> zip = zipArchive(name, digits);
+    // local header (30) + name + data, central entry (46) + name, end record (22)
+    ASSERT_EQ(30 + 14 + 9 + 46 + 14 + 22u, zip.size());
+    EXPECT_EQ(0x04034b50u, read32(zip, 0));
+    EXPECT_EQ(0u, read16(zip, 8));   // method: stored
+    EXPECT_EQ(digitsCrc, read32(zip, 14));
+    EXPECT_EQ(9u, read32(zip, 18));  // compressed size
+    EXPECT_EQ(9u, read32(zip, 22));  // uncompressed size
+    EXPECT_EQ(14u, read16(zip, 26));
+    EXPECT_EQ(0u, read16(zip, 28));  // no extra field
+    EXPECT_EQ(name, std::string(zip.begin() + 30, zip.begin() + 44));
+    EXPECT_EQ(digits, std::vector<std::uint8_t>(zip.begin() + 44, zip.begin() + 53));
+
+    const std::size_t end = zip.size() - 22;
+    EXPECT_EQ(0x06054b50u, read32(zip, end));
+    EXPECT_EQ(1u, read16(zip, end + 8));    // entries on this disk
+    EXPECT_EQ(1u, read16(zip, end + 10));   // entries in all
+    const std::uint32_t directorySize = read32(zip, end + 12);
+    const std::uint32_t directory = read32(zip, end + 16);
+    EXPECT_EQ(53u, directory);
+    EXPECT_EQ(46 + 14u, directorySize);
+    EXPECT_EQ(0x02014b50u, read32(zip, directory));
+    EXPECT_EQ(0u, read16(zip, directory + 10));  // method
+    EXPECT_EQ(read16(zip, 12), read16(zip, directory + 14));  // date as in the local header
+    EXPECT_EQ(0x21u, read16(zip, 12));           // 1980-01-01: day 1, month 1, year 0
+    EXPECT_EQ(digitsCrc, read32(zip, directory + 16));
+    EXPECT_EQ(9u, read32(zip, directory + 20));
+    EXPECT_EQ(9u, read32(zip, directory + 24));
+    EXPECT_EQ(14u, read16(zip, directory + 28));
+    EXPECT_EQ(0u, read32(zip, directory + 42));  // where the local header is
+    EXPECT_EQ(name, std::string(zip.begin() + directory + 46, zip.begin() + directory + 60));
+
+    const std::vector<std::uint8_t> gz = gzipFile("digits.txt", digits);
+    // header (10) + name and its zero (11) + one stored block (5 + 9) + CRC and size (8)
+    ASSERT_EQ(10 + 11 + 14 + 8u, gz.size());
+    EXPECT_EQ(0x1Fu, gz[0]);
+    EXPECT_EQ(0x8Bu, gz[1]);
+    EXPECT_EQ(8u, gz[2]);     // deflate
+    EXPECT_EQ(0x08u, gz[3]);  // a name follows the header
+    EXPECT_EQ("digits.txt", std::string(gz.begin() + 10, gz.begin() + 20));
+    EXPECT_EQ(0u, gz[20]);
+    EXPECT_EQ(1u, gz[21]);  // the last block, stored
+    EXPECT_EQ(9u, read16(gz, 22));
+    EXPECT_EQ(0xFFFFu - 9, read16(gz, 24));
+    EXPECT_EQ(digits, std::vector<std::uint8_t>(gz.begin() + 26, gz.begin() + 35));
+    EXPECT_EQ(digitsCrc, read32(gz, 35));
+    EXPECT_EQ(9u, read32(gz, 39));
 }
 
 // One part of a file, and whether libxmp loads the file cut inside it.
