@@ -328,27 +328,33 @@ TEST(XmBuilder, InstrumentsAndSamplesAsLibxmpReadsThem) {
     EXPECT_EQ(1, module.xxi[0].map[xmNote("C-4") - 1 + 12].ins);
 }
 
-// The square wave heard: a note struck on the first row sounds in the player's first frames.
+// The square wave heard: a note struck on the first row sounds through the row's six ticks
+// (a frame each), and the key-off on the second row silences it at once, as the instrument has
+// no volume envelope to play out: its tick is the last heard, libxmp's mixer ramping a change
+// of volume down over the start of a tick against clicks.
 TEST(XmBuilder, LibxmpPlaysTheSamples) {
     for (const bool sixteenBit : {false, true}) {
         SCOPED_TRACE(sixteenBit ? "16-bit sample" : "8-bit sample");
         XmDescription description;
         description.instruments = {oneSampleInstrument("square", 64)};
         description.instruments[0].samples[0].sixteenBit = sixteenBit;
-        description.cells = {{0, 0, 1, xmNote("C-4"), 1}};
+        description.cells = {{0, 0, 1, xmNote("C-4"), 1}, {0, 1, 1, XM_KEY_OFF}};
         Player player;
         ASSERT_EQ(0, player.load(buildXm(description)));
         ASSERT_EQ(0, xmp_start_player(player.context(), 44100, 0));
-        int loudest = 0;
-        for (int frame = 0; frame < 4; ++frame) {
+        std::vector<int> loudest;  // of each frame
+        for (int frame = 0; frame < 12; ++frame) {
             xmp_frame_info info{};
             ASSERT_EQ(0, xmp_play_frame(player.context()));
             xmp_get_frame_info(player.context(), &info);
             const auto *buffer = static_cast<const std::int16_t *>(info.buffer);
-            for (int i = 0; i < info.buffer_size / 2; ++i) loudest = std::max(loudest, std::abs(int{buffer[i]}));
+            int peak = 0;
+            for (int i = 0; i < info.buffer_size / 2; ++i) peak = std::max(peak, std::abs(int{buffer[i]}));
+            loudest.push_back(peak);
         }
         xmp_end_player(player.context());
-        EXPECT_GT(loudest, 1000);
+        for (int frame = 0; frame < 6; ++frame) EXPECT_GT(loudest[static_cast<std::size_t>(frame)], 1000) << "frame " << frame;
+        for (int frame = 7; frame < 12; ++frame) EXPECT_EQ(0, loudest[static_cast<std::size_t>(frame)]) << "frame " << frame;
     }
 }
 
