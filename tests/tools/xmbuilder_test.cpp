@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "compositions.hpp"
 #include "support.hpp"
 #include "xmbuilder.hpp"
 #include "ziparchive.hpp"
@@ -473,6 +474,45 @@ TEST(ZipArchive, RecordsAsTheFormatsLayThemOut) {
     EXPECT_EQ(digits, std::vector<std::uint8_t>(gz.begin() + 26, gz.begin() + 35));
     EXPECT_EQ(digitsCrc, read32(gz, 35));
     EXPECT_EQ(9u, read32(gz, 39));
+}
+
+// The demo in its two files, read by libxmp. Its MOD loader makes note 12 log2(13696 / p) + 1,
+// rounded, of a period p: 61 of period 428, the .mod scale's C-2, the note its XM loader makes
+// of C-4 (see the top of this file). So each of the XM's notes, two octaves up in XM's numbers,
+// gives the .mod's event, and the cells are laid out alike: every event of the lead and the
+// bass is the same in both.
+TEST(DemoXm, LibxmpReadsTheDemoModsEventsFromIt) {
+    const std::vector<std::uint8_t> xm = buildXm(demoXm());
+    Player fromMod, fromXm;
+    ASSERT_EQ(0, fromMod.load(buildModule(demoModule())));
+    ASSERT_EQ(0, fromXm.load(xm));
+    const xmp_module &mod = fromMod.module(), &song = fromXm.module();
+    ASSERT_EQ(mod.len, song.len);
+    for (int position = 0; position < mod.len; ++position) EXPECT_EQ(mod.xxo[position], song.xxo[position]);
+    EXPECT_EQ(2, song.chn);
+    int notes = 0;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        for (int channel = 1; channel <= 2; ++channel) {
+            for (int row = 0; row < 64; ++row) {
+                const xmp_event &a = eventAt(mod, pattern, channel, row), &b = eventAt(song, pattern, channel, row);
+                ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "pattern " << pattern << " channel " << channel
+                                                             << " row " << row;
+                notes += a.note != 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(notes, 40);
+    // The lead and the bass sound the same wave at the same volumes.
+    for (int instrument = 0; instrument < 2; ++instrument) {
+        EXPECT_EQ(mod.xxi[instrument].sub[0].vol, song.xxi[instrument].sub[0].vol);
+        const xmp_sample &a = mod.xxs[mod.xxi[instrument].sub[0].sid], &b = song.xxs[song.xxi[instrument].sub[0].sid];
+        ASSERT_EQ(a.len, b.len);
+        EXPECT_EQ(a.lpe, b.lpe);
+        EXPECT_EQ(0, std::memcmp(a.data, b.data, static_cast<std::size_t>(a.len)));
+    }
+    // The example shipped is the one modgen writes.
+    const std::string shipped = readFile(VELMORA_SOURCE_DIR "/examples/demo.xm");
+    EXPECT_TRUE(shipped == std::string(xm.begin(), xm.end())) << "examples/demo.xm is not what modgen demo-xm writes";
 }
 
 // One part of a file, and whether libxmp loads the file cut inside it.
