@@ -34,7 +34,9 @@ struct XmInstrument {
     std::vector<XmSample> samples;      // 0 to 16; an instrument without samples is silent
     std::array<std::uint8_t, 96> keyMap{};  // keyMap[n - 1]: the sample, from 0, that note n
                                             // plays; written as given, even past the samples
-    std::uint16_t fadeout = 0;          // volume lost per tick after a key-off, 0 to 4095
+    std::uint16_t fadeout = 0;          // volume lost per tick after a key-off, 0 to 4095; stored
+                                        // only, as the instruments have no volume envelope, and
+                                        // without one a key-off cuts the note at once
 };
 
 struct XmCell {
