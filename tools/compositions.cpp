@@ -117,6 +117,64 @@ void addVoices(ModDescription &module, int patterns, const std::vector<Voice> &v
     }
 }
 
+// The demo's tune, one phrase for each channel of each pattern: the lead on channel 1, the
+// bass on channel 2, in the notes of the .mod scale (C-0 is period 1712).
+struct DemoPhrase {
+    int pattern;
+    int channel;
+    Phrase phrase;
+};
+
+std::vector<DemoPhrase> demoPhrases() {
+    return {
+        {0, 1, {{"C-2", 4}, {"E-2", 4}, {"G-2", 4}, {"---", 4}, {"A-2", 2}, {"G-2", 2}, {"E-2", 4}, {"D-2", 8},
+                {"---", 4}, {"F-2", 4}, {"A-2", 4}, {"C-3", 8}, {"B-2", 2}, {"A-2", 2}, {"G-2", 4}, {"---", 4}}},
+        {0, 2, {{"C-1", 8}, {"G-1", 8}, {"A-1", 8}, {"G-1", 8}, {"F-1", 8}, {"A-1", 8}, {"G-1", 8}, {"---", 8}}},
+        {1, 1, {{"E-2", 4}, {"F-2", 4}, {"G-2", 8}, {"C-3", 4}, {"B-2", 4}, {"A-2", 8}, {"---", 4}, {"G-2", 2},
+                {"A-2", 2}, {"G-2", 4}, {"E-2", 4}, {"D-2", 8}, {"---", 8}}},
+        {1, 2, {{"C-1", 8}, {"E-1", 8}, {"F-1", 8}, {"F-1", 8}, {"G-1", 8}, {"G-1", 8}, {"G-1", 8}, {"---", 8}}},
+        {2, 1, {{"C-2", 4}, {"E-2", 4}, {"G-2", 4}, {"E-2", 4}, {"D-2", 4}, {"B-1", 4}, {"C-2", 16}, {"---", 24}}},
+        {2, 2, {{"C-1", 16}, {"G-1", 16}, {"C-1", 16}, {"---", 16}}},
+    };
+}
+
+// The XM note of a note of the .mod scale: two octaves up. Period 428 ("C-2") plays a sample
+// at 8363 Hz on an NTSC Amiga, the rate of XM's C-4 in a sample without relative note or
+// finetune, and libxmp makes note 61 of both.
+std::uint8_t xmNoteOfModNote(const std::string &note) {
+    return static_cast<std::uint8_t>(xmNote(note.substr(0, 2) + std::to_string(note[2] - '0' + 2)));
+}
+
+// The phrase laid out as addPhrase lays it into a .mod: the note struck on its first row, the
+// instrument named again on the rows it goes on, a silence begun with a volume-zero effect.
+void addXmPhrase(XmDescription &module, int pattern, int channel, std::uint8_t instrument, const Phrase &phrase) {
+    int row = 0;
+    for (const auto &[note, rows] : phrase) {
+        const std::string name = note;
+        for (int r = 0; r < rows; ++r, ++row) {
+            if (name == "---") {
+                if (r == 0) module.cells.push_back({pattern, row, channel, 0, 0, 0, 0xC, 0});
+            } else {
+                module.cells.push_back({pattern, row, channel, r == 0 ? xmNoteOfModNote(name) : std::uint8_t(0),
+                                        instrument});
+            }
+        }
+    }
+    if (row != 64) throw std::logic_error("a phrase fills 64 rows");
+}
+
+XmInstrument squareInstrument(const std::string &name, std::uint8_t volume) {
+    XmSample sample;
+    sample.name = name;
+    sample.length = 32;  // one cycle of the square wave, looped
+    sample.loopLength = 32;
+    sample.volume = volume;
+    XmInstrument instrument;
+    instrument.name = name;
+    instrument.samples = {sample};
+    return instrument;
+}
+
 }  // namespace
 
 ModDescription demoModule() {
@@ -128,19 +186,24 @@ ModDescription demoModule() {
     module.sampleData = true;
 
     const std::uint8_t lead = 1, bass = 2;
-    addPhrase(module, 0, 1, lead,
-              {{"C-2", 4}, {"E-2", 4}, {"G-2", 4}, {"---", 4}, {"A-2", 2}, {"G-2", 2}, {"E-2", 4}, {"D-2", 8},
-               {"---", 4}, {"F-2", 4}, {"A-2", 4}, {"C-3", 8}, {"B-2", 2}, {"A-2", 2}, {"G-2", 4}, {"---", 4}});
-    addPhrase(module, 0, 2, bass,
-              {{"C-1", 8}, {"G-1", 8}, {"A-1", 8}, {"G-1", 8}, {"F-1", 8}, {"A-1", 8}, {"G-1", 8}, {"---", 8}});
-    addPhrase(module, 1, 1, lead,
-              {{"E-2", 4}, {"F-2", 4}, {"G-2", 8}, {"C-3", 4}, {"B-2", 4}, {"A-2", 8}, {"---", 4}, {"G-2", 2},
-               {"A-2", 2}, {"G-2", 4}, {"E-2", 4}, {"D-2", 8}, {"---", 8}});
-    addPhrase(module, 1, 2, bass,
-              {{"C-1", 8}, {"E-1", 8}, {"F-1", 8}, {"F-1", 8}, {"G-1", 8}, {"G-1", 8}, {"G-1", 8}, {"---", 8}});
-    addPhrase(module, 2, 1, lead,
-              {{"C-2", 4}, {"E-2", 4}, {"G-2", 4}, {"E-2", 4}, {"D-2", 4}, {"B-1", 4}, {"C-2", 16}, {"---", 24}});
-    addPhrase(module, 2, 2, bass, {{"C-1", 16}, {"G-1", 16}, {"C-1", 16}, {"---", 16}});
+    for (const DemoPhrase &part : demoPhrases()) {
+        addPhrase(module, part.pattern, part.channel, part.channel == 1 ? lead : bass, part.phrase);
+    }
+    return module;
+}
+
+XmDescription demoXm() {
+    XmDescription module;
+    module.title = "velmora demo";
+    module.channels = 2;
+    module.patterns = {{64, true}, {64, true}, {64, true}};
+    module.order = {0, 1, 0, 2};
+    module.instruments = {squareInstrument("lead", 48), squareInstrument("bass", 64)};
+
+    const std::uint8_t lead = 1, bass = 2;
+    for (const DemoPhrase &part : demoPhrases()) {
+        addXmPhrase(module, part.pattern, part.channel, part.channel == 1 ? lead : bass, part.phrase);
+    }
     return module;
 }
 

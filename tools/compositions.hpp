@@ -3,10 +3,18 @@
 #define VELMORA_COMPOSITIONS_HPP
 
 #include "modbuilder.hpp"
+#include "xmbuilder.hpp"
 
 // The demo shipped as examples/demo.mod: a short tune for two melodic channels, lead and bass,
 // with held notes and rests, in three patterns played in the order 0, 1, 0, 2.
 ModDescription demoModule();
+
+// The same tune as an XM, shipped as examples/demo.xm: two channels, the notes two octaves up in
+// XM's numbering (the same pitches), each cell as the .mod has it (the note struck, the
+// instrument named again while it goes on, a volume-zero effect for a silence), so that libxmp
+// reads the same events from both files. The instruments "lead" and "bass" play the same looped
+// square wave at the .mod's volumes.
+XmDescription demoXm();
 
 // The largest module the format allows: tag "32CH", 32 channels, 128 patterns played in the
 // order 0 to 127, song length 128, no sample data (1084 + 128 * 64 * 32 * 4 = 1,049,660

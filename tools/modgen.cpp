@@ -1,7 +1,10 @@
 // Writes the modules the project makes itself.
 //   modgen demo FILE      the demo tune shipped as examples/demo.mod
+//   modgen demo-xm FILE   the same tune as an XM, shipped as examples/demo.xm
 //   modgen largest FILE   the largest module the format allows, input of the benchmarks
 //   modgen typical FILE   a module of ordinary size, input of the benchmarks
+// The shipped examples are written again with, from the top of the checkout,
+//   build/default/modgen demo examples/demo.mod && build/default/modgen demo-xm examples/demo.xm
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,13 +13,15 @@
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modgen demo|largest|typical FILE\n");
+        std::fprintf(stderr, "usage: modgen demo|demo-xm|largest|typical FILE\n");
         return 2;
     }
     const std::string what = argv[1];
     try {
         if (what == "demo") {
             writeFile(argv[2], buildModule(demoModule()));
+        } else if (what == "demo-xm") {
+            writeFile(argv[2], buildXm(demoXm()));
         } else if (what == "largest") {
             writeFile(argv[2], buildModule(largestModule()));
         } else if (what == "typical") {
