@@ -1,7 +1,8 @@
 // Modules of other trackers read by velmora, from files written by the tests from the formats'
 // facts. libxmp numbers a note 1 + its key, key 60 being the pitch of a .mod's period 428,
-// velmora's code 25: an S3M's C-4 and an IT's C-5 at the normal sample rate of 8363 Hz are that
-// note (the S3M note byte 0x40 and the IT note byte 60 both become libxmp's note 61).
+// velmora's code 25: an XM's C-4, an S3M's C-4 and an IT's C-5 at the normal sample rate of
+// 8363 Hz are that note (XM's note 49, to which libxmp adds 12, the S3M note byte 0x40 and the
+// IT note byte 60 all become libxmp's note 61).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "itbuilder.hpp"
 #include "lib/mod/module.hpp"
 #include "s3mbuilder.hpp"
+#include "xmbuilder.hpp"
+#include "ziparchive.hpp"
 #include "support.hpp"
 
 namespace {
@@ -164,6 +167,102 @@ TEST(OtherFormats, VelmoraWritesForAnS3mTheCodeOfTheSameNotesInAMod) {
     EXPECT_EQ(fromS3m.out.substr(0, readingLines(4).size()), readingLines(4));
     EXPECT_EQ(fromS3m.out, fromMod.out);
     EXPECT_NE(decodePlay(fromS3m.out.substr(fromS3m.out.find("#cycle"))).events.size(), 0u);
+}
+
+// Instrument 1 plays one sample on every key; 2 has no sample; 3 plays a sample of relative note
+// +12; 4 plays a sample below C-4 and, from C-4 up, another of relative note -12; 5 plays a
+// sample of volume 0.
+XmDescription xmSong() {
+    XmDescription song;
+    song.title = "velmora xm";
+    song.channels = 2;
+    song.patterns = {{32}, {128}};
+    song.order = {0, 1};
+    const XmSample plain{"plain", 64};
+    XmSample up = plain;
+    up.relativeNote = 12;
+    XmSample down = plain;
+    down.relativeNote = -12;
+    XmSample quiet = plain;
+    quiet.volume = 0;
+    XmInstrument split{"split", {plain, down}};
+    mapKeys(split, xmNote("C-4"), xmNote("B-7"), 1);
+    song.instruments = {{"lead", {plain}}, {"empty", {}}, {"up", {up}}, split, {"quiet", {quiet}}};
+    song.cells = {
+        {0, 0, 1, xmNote("C-4"), 1}, {0, 1, 1, 0, 1},           {0, 2, 1, XM_KEY_OFF},
+        {0, 3, 1, XM_KEY_OFF, 1},    {0, 4, 1, xmNote("C-4"), 2}, {0, 5, 1, xmNote("C-4"), 3},
+        {0, 6, 1, xmNote("C-4"), 4}, {0, 7, 1, xmNote("B-3"), 4}, {0, 8, 1, xmNote("C-4"), 5},
+        {0, 9, 1, xmNote("C-4"), 0}, {0, 31, 1, xmNote("G-4"), 1}, {1, 127, 2, xmNote("A-4"), 1},
+    };
+    return song;
+}
+
+TEST(OtherFormats, AnXmIsReadThroughItsInstrumentsAndRelativeNotes) {
+    const std::string path = writeBytes("song.xm", buildXm(xmSong()));
+    Song song;
+    ASSERT_FALSE(readWholeSong(path.c_str(), song));
+    EXPECT_NE(song.format.find("XM"), std::string::npos) << song.format;
+    ASSERT_GE(song.instrumentNames.size(), 6u);
+    EXPECT_EQ(song.instrumentNames[4], "split");
+    ASSERT_EQ(song.channels, 2);
+    ASSERT_EQ(song.positions.size(), 2u);
+    EXPECT_EQ(song.patterns[song.positions[0]].rows, 32);
+    EXPECT_EQ(song.patterns[song.positions[1]].rows, 128);
+    expectRows(song, 0, 1,
+               {{0, 25, "C-4, the middle c"},
+                {1, NOTE_HOLD, "an instrument without a note"},
+                {2, NOTE_REST, "a key-off"},
+                {3, NOTE_REST, "a key-off with an instrument, a note fade in libxmp's terms"},
+                {4, NOTE_REST, "an instrument without samples"},
+                {5, 37, "relative note +12"},
+                {6, 13, "C-4 mapped to the sample of relative note -12"},
+                {7, 24, "B-3 mapped to the plain sample"},
+                {8, NOTE_REST, "a sample of volume 0"},
+                {9, NOTE_REST, "a note without an instrument"},
+                {31, 32, "G-4 on the last row of 32"}},
+               "xm");
+    expectRows(song, 1, 2, {{127, 34, "A-4 on the last row of 128"}}, "xm");
+}
+
+// An archive holds the module as a tracker wrote it: the code is the module's own. A .mod in an
+// archive has no tag at offset 1080 and is read through libxmp, which gives the same codes.
+TEST(OtherFormats, AModuleInsideAZipOrAGzIsReadAsTheModuleItself) {
+    for (const char *name : {"demo.xm", "demo.mod"}) {
+        const std::string plain = std::string(VELMORA_SOURCE_DIR "/examples/") + name;
+        const std::string bytes = readFile(plain);
+        const std::vector<std::uint8_t> module(bytes.begin(), bytes.end());
+        const RunResult expected = runProgram({plain, "-c", "1", "-c", "2"});
+        ASSERT_EQ(expected.status, 0) << expected.out;
+        const std::string zipped = writeBytes(std::string(name) + ".zip", zipArchive(name, module));
+        const std::string gzipped = writeBytes(std::string(name) + ".gz", gzipFile(name, module));
+        for (const std::string &archive : {zipped, gzipped}) {
+            const RunResult run = runProgram({archive, "-c", "1", "-c", "2"});
+            EXPECT_EQ(run.status, 0) << archive << "\n" << run.out;
+            EXPECT_EQ(run.out, expected.out) << archive;
+        }
+    }
+}
+
+// Cut inside its first pattern, after the header and the order table (336 bytes), an XM cannot
+// be loaded, while libxmp still knows it for one: the message names the format, and no code is
+// written.
+TEST(OtherFormats, ACutXmGivesTheDamagedModuleMessageAndWritesNothing) {
+    const std::string bytes = readFile(VELMORA_SOURCE_DIR "/examples/demo.xm");
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 400);
+    const std::string path = writeBytes("cut.xm", cut);
+    const std::string output = tempPath("cut.txt");
+    const RunResult run = runProgram({path, "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "Reading mod...\nERROR: The file is a Fast Tracker II module but cannot be read: it is damaged or cut "
+              "short.\n");
+    EXPECT_FALSE(fileExists(output));
+    // A channel above the module's count: the message of a .mod, after the reading lines.
+    const RunResult third = runProgram({VELMORA_SOURCE_DIR "/examples/demo.xm", "-c", "3"});
+    EXPECT_EQ(third.status, 1);
+    EXPECT_EQ(third.out,
+              "Reading mod...\n2 channels detected.\nReading sample volumes...\nReading pattern information...\n"
+              "ERROR: Specified channel does not exist.\n");
 }
 
 }  // namespace
