@@ -14,6 +14,11 @@ cp "$dir/song.mod" "$dir/damaged.mod"
 printf '\200' | dd of="$dir/damaged.mod" bs=1 seek=953 conv=notrunc status=none
 # Ends inside the cell of channel 1 on row 1 of pattern 0, after the buffer of pattern 0 exists.
 head -c 1102 "$dir/song.mod" > "$dir/cut.mod"
+# The same tune as an XM, read through libxmp; packed with gzip; and cut inside its first
+# pattern, which libxmp knows for an XM but cannot load.
+"$modgen" demo-xm "$dir/song.xm"
+gzip -9 -n -c "$dir/song.xm" > "$dir/song.xm.gz"
+head -c 400 "$dir/song.xm" > "$dir/cut.xm"
 # ZZT-OOP code for velmora-world: a short tune, a #play line longer than ZZT reads, code too
 # large for a board, and a directory with the name of a world.
 printf '#cycle 4\r\n#play cdefgab+c\r\n/i/i/i/i\r\nReading mod...\r\n' > "$dir/code.txt"
