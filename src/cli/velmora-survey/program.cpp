@@ -24,9 +24,9 @@ namespace survey {
 namespace {
 
 const char *const USAGE_TEXT =
-    "velmora-survey - Shows what each channel of a .mod music file holds, to choose\n"
-    "the ones velmora converts\n"
-    "Usage: velmora-survey file.mod [options]\n"
+    "velmora-survey - Shows what each channel of a tracker module (.mod, .xm, .s3m,\n"
+    ".it and every other format libxmp reads) holds, to choose the ones velmora converts\n"
+    "Usage: velmora-survey MODULE [options]\n"
     "Options:\n"
     "  --roll FILE  Also draw every channel as velmora hears it, a piano roll, into\n"
     "               FILE, a PNG picture.\n"
