@@ -394,13 +394,13 @@ ChannelRows channelRows(const MidiSong &song, int channel) {
     bool melodyBefore = false;
     std::uint32_t melody = 0;
     for (std::uint32_t row = 0; row < song.rows; ++row) {
-        while (nextEnd < byEnd.size() && notes[byEnd[nextEnd]].endRow <= row) {
-            sounding.erase({notes[byEnd[nextEnd]].key, byEnd[nextEnd]});
-            ++nextEnd;
-        }
         while (nextStart < notes.size() && notes[nextStart].startRow <= row) {
             sounding.insert({notes[nextStart].key, static_cast<std::uint32_t>(nextStart)});
             ++nextStart;
+        }
+        while (nextEnd < byEnd.size() && notes[byEnd[nextEnd]].endRow <= row) {
+            sounding.erase({notes[byEnd[nextEnd]].key, byEnd[nextEnd]});
+            ++nextEnd;
         }
         if (sounding.empty()) {
             melodyBefore = false;
