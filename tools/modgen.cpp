@@ -2,6 +2,7 @@
 //   modgen demo FILE      the demo tune shipped as examples/demo.mod
 //   modgen largest FILE   the largest module the format allows, input of the benchmarks
 //   modgen typical FILE   a module of ordinary size, input of the benchmarks
+//   modgen tune FILE      the MIDI tune shipped as examples/tune.mid
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,7 +11,7 @@
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modgen demo|largest|typical FILE\n");
+        std::fprintf(stderr, "usage: modgen demo|largest|typical|tune FILE\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -21,6 +22,8 @@ int main(int argc, char **argv) {
             writeFile(argv[2], buildModule(largestModule()));
         } else if (what == "typical") {
             writeFile(argv[2], buildModule(typicalModule()));
+        } else if (what == "tune") {
+            writeFile(argv[2], buildMidi(tuneMidi()));
         } else {
             std::fprintf(stderr, "modgen: unknown module '%s'\n", argv[1]);
             return 2;

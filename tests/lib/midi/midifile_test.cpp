@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "lib/midi/midifile.hpp"
 #include "lib/midi/midirender.hpp"
+#include "compositions.hpp"
 #include "midibuilder.hpp"
 
 namespace {
@@ -212,14 +215,15 @@ TEST(MidiCells, NoteOffsVelocityZeroShortNotesAndTheTrackEnd) {
 TEST(MidiChannels, TrackAndChannelPairsNamesProgramsAndDrums) {
     // Format 1: a conductor track with no notes (tempo, time signature, and a program change
     // for MIDI channel 2 that the later tracks' notes on channel 2 hear); track 1 plays MIDI
-    // channels 3 and 1 and changes channel 1's program after its first note; track 2 plays
+    // channels 3 and 1, changes channel 1's program after its first note and names itself a
+    // second time (the first name is the track's); track 2 plays
     // channel 10 and channel 2. The pairs come in the order of the tracks and then of the
     // MIDI channel: (1, 1), (1, 3), (2, 2), (2, 10).
     MidiDescription file;
     file.tracks.push_back({{trackName(0, "Song"), tempo(0, 400000), timeSignature(0, 3, 2), programChange(0, 2, 40),
                             endOfTrack(0)}});
     file.tracks.push_back({{trackName(0, "Lead"), programChange(0, 1, 73), programChange(0, 3, 32), noteOn(0, 3, 48),
-                            noteOn(0, 1, 72), programChange(10, 1, 0), noteOff(14, 1, 72), noteOff(0, 3, 48),
+                            noteOn(0, 1, 72), programChange(10, 1, 0), trackName(0, "Later"), noteOff(14, 1, 72), noteOff(0, 3, 48),
                             endOfTrack(0)}});
     file.tracks.push_back({{noteOn(0, 10, 36), noteOn(0, 2, 60), noteOff(24, 10, 36), noteOff(0, 2, 60),
                             endOfTrack(0)}});
@@ -513,6 +517,34 @@ TEST(MidiRender, NotesAsSquareWavesRestsSilentPiecesAsTheWhole) {
         EXPECT_EQ(renderAll(song, midi::ALL_CHANNELS, piece), all) << piece;
     }
     EXPECT_DOUBLE_EQ(midi::frequencyOfCode(34), 440.0);  // key 69
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiExample, TheShippedTuneIsWhatModgenWritesAndReadsAsItsTwoChannels) {
+    std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/examples/tune.mid", std::ios::binary);
+    const Bytes shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(shipped, buildMidi(tuneMidi()));
+
+    const midi::MidiSong song = read(shipped);
+    ASSERT_EQ(song.channels.size(), 2u);
+    EXPECT_EQ(song.title, "velmora tune");
+    EXPECT_EQ(song.channels[0].trackName, "Melody");
+    EXPECT_EQ(song.channels[0].program, 73);  // Flute
+    EXPECT_EQ(song.channels[1].trackName, "Chords");
+    EXPECT_EQ(song.channels[1].program, 4);   // Electric Piano 1
+    // The last chord starts on row 120 and lasts 7 rows; the melody's last note ends on row
+    // 124: 127 rows, patterns of 64 and 63.
+    EXPECT_EQ(song.rows, 127u);
+    // The melody's first bar: keys 76, 74, 72, 74, 76 (codes 41, 39, 37, 39, 41) for 4, 2, 2, 4
+    // and 4 sixteenths. The chords' first: C major over C (keys 36, 48, 52, 55), its top key 55
+    // (code 20) for 7 rows, a rest, struck again.
+    const Codes melody = codesOf(song, 1);
+    EXPECT_EQ(Codes(melody.begin(), melody.begin() + 16), (Codes{41, H, H, H, 39, H, 37, H, 39, H, H, H, 41, H, H, H}));
+    const Codes chords = codesOf(song, 2);
+    EXPECT_EQ(Codes(chords.begin(), chords.begin() + 16), (Codes{20, H, H, H, H, H, H, 0, 20, H, H, H, H, H, H, 0}));
 }
 
 }  // namespace
