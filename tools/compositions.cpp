@@ -263,3 +263,61 @@ ModDescription typicalModule() {
     addVoices(module, 32, voices, A_MINOR, 1987);
     return module;
 }
+
+namespace {
+
+// Notes of a track one after another: MIDI keys (0 for a rest) and their lengths in sixteenth
+// notes of 24 ticks, each note held to the next one's start.
+void addMelody(MidiTrack &track, int channel, const std::vector<std::pair<int, int>> &notes) {
+    std::uint32_t wait = 0;
+    for (const auto &[key, sixteenths] : notes) {
+        const auto ticks = static_cast<std::uint32_t>(sixteenths * 24);
+        if (key == 0) {
+            wait += ticks;
+            continue;
+        }
+        track.events.push_back(noteOn(wait, channel, key));
+        track.events.push_back(noteOff(ticks, channel, key));
+        wait = 0;
+    }
+    track.events.push_back(endOfTrack(wait));
+}
+
+}  // namespace
+
+MidiDescription tuneMidi() {
+    MidiDescription file;
+    file.tracks.push_back({{trackName(0, "velmora tune"), timeSignature(0, 4, 2), tempo(0, 454545), endOfTrack()}});
+
+    MidiTrack melody{{trackName(0, "Melody"), programChange(0, 1, 73)}};
+    addMelody(melody, 1,
+              {{76, 4}, {74, 2}, {72, 2}, {74, 4}, {76, 4},   {79, 4}, {76, 4}, {74, 8},
+               {72, 4}, {74, 4}, {76, 4}, {79, 4},            {81, 8}, {79, 4}, {0, 4},
+               {81, 4}, {79, 2}, {76, 2}, {74, 4}, {72, 4},   {74, 4}, {76, 4}, {72, 8},
+               {76, 2}, {77, 2}, {79, 4}, {81, 4}, {83, 4},   {84, 12}, {0, 4}});
+    file.tracks.push_back(melody);
+
+    // A bass note and a triad above it for each half bar: C, G, A minor, F, C, G, F then G, C.
+    const int chords[16][4] = {
+        {36, 48, 52, 55}, {36, 48, 52, 55}, {43, 47, 50, 55}, {43, 47, 50, 55},
+        {45, 48, 52, 57}, {45, 48, 52, 57}, {41, 45, 48, 53}, {41, 45, 48, 53},
+        {36, 48, 52, 55}, {36, 48, 52, 55}, {43, 47, 50, 55}, {43, 47, 50, 55},
+        {41, 45, 48, 53}, {43, 47, 50, 55}, {36, 48, 52, 55}, {36, 48, 52, 55},
+    };
+    MidiTrack harmony{{trackName(0, "Chords"), programChange(0, 2, 4)}, true};
+    std::uint32_t wait = 0;
+    for (const auto &chord : chords) {
+        for (int key : chord) {
+            harmony.events.push_back(noteOn(wait, 2, key, 80));
+            wait = 0;
+        }
+        // Released a sixteenth before the next chord, all four at once (note-ons of velocity 0,
+        // so that running status leaves every status byte out).
+        harmony.events.push_back(noteOn(7 * 24, 2, chord[0], 0));
+        for (int k = 1; k < 4; ++k) harmony.events.push_back(noteOn(0, 2, chord[k], 0));
+        wait = 24;
+    }
+    harmony.events.push_back(endOfTrack(wait));
+    file.tracks.push_back(harmony);
+    return file;
+}

@@ -2,6 +2,7 @@
 #ifndef VELMORA_COMPOSITIONS_HPP
 #define VELMORA_COMPOSITIONS_HPP
 
+#include "midibuilder.hpp"
 #include "modbuilder.hpp"
 #include "xmbuilder.hpp"
 
@@ -27,5 +28,12 @@ ModDescription largestModule();
 // part) on five sounding samples, 32 patterns arranged into a song of 48 positions with
 // repeated sections, sample data included. The same file every time.
 ModDescription typicalModule();
+
+// The tune shipped as examples/tune.mid, a Standard MIDI File of format 1 at 96 ticks a quarter
+// note: a conductor track (the name "velmora tune", 4/4 time, 132 quarter notes a minute), a
+// melody of eight bars on MIDI channel 1 (Flute) and, in a track of its own written under
+// running status, chords over a bass note on MIDI channel 2 (Electric Piano 1), struck on
+// every half bar.
+MidiDescription tuneMidi();
 
 #endif

@@ -3,8 +3,11 @@
 //   modgen demo-xm FILE   the same tune as an XM, shipped as examples/demo.xm
 //   modgen largest FILE   the largest module the format allows, input of the benchmarks
 //   modgen typical FILE   a module of ordinary size, input of the benchmarks
+//   modgen tune FILE      the MIDI tune shipped as examples/tune.mid
+//
 // The shipped examples are written again with, from the top of the checkout,
-//   build/default/modgen demo examples/demo.mod && build/default/modgen demo-xm examples/demo.xm
+//   build/default/modgen demo examples/demo.mod && build/default/modgen demo-xm examples/demo.xm &&
+//   build/default/modgen tune examples/tune.mid
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,7 +16,7 @@
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modgen demo|demo-xm|largest|typical FILE\n");
+        std::fprintf(stderr, "usage: modgen demo|demo-xm|largest|typical|tune FILE\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -26,6 +29,8 @@ int main(int argc, char **argv) {
             writeFile(argv[2], buildModule(largestModule()));
         } else if (what == "typical") {
             writeFile(argv[2], buildModule(typicalModule()));
+        } else if (what == "tune") {
+            writeFile(argv[2], buildMidi(tuneMidi()));
         } else {
             std::fprintf(stderr, "modgen: unknown module '%s'\n", argv[1]);
             return 2;
