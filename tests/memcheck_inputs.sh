@@ -19,6 +19,9 @@ head -c 1102 "$dir/song.mod" > "$dir/cut.mod"
 "$modgen" demo-xm "$dir/song.xm"
 gzip -9 -n -c "$dir/song.xm" > "$dir/song.xm.gz"
 head -c 400 "$dir/song.xm" > "$dir/cut.xm"
+# The MIDI tune, and the same cut inside its first track.
+"$modgen" tune "$dir/song.mid"
+head -c 60 "$dir/song.mid" > "$dir/cut.mid"
 # ZZT-OOP code for velmora-world: a short tune, a #play line longer than ZZT reads, code too
 # large for a board, and a directory with the name of a world.
 printf '#cycle 4\r\n#play cdefgab+c\r\n/i/i/i/i\r\nReading mod...\r\n' > "$dir/code.txt"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
 #include "lib/base/outputfile.hpp"
 #include "lib/listen/listen.hpp"
 #include "lib/picture/image.hpp"

@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "cli/common/ending.hpp"
 #include "cli/velmora/commandline.hpp"
 #include "lib/convert/playwriter.hpp"
 #include "lib/convert/slotstream.hpp"
 #include "lib/mod/modfile.hpp"
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
+#include "lib/midi/midifile.hpp"
 #include "lib/mod/xmpfile.hpp"
 #include "lib/zzt/boardfile.hpp"
 
@@ -34,6 +36,22 @@ Failure readOtherFormat(const char *path, const std::string &format, const RunSe
     return readXmpSong(module, settings.channel1, settings.channel2, false, song);
 }
 
+// A MIDI file, read whole: its progress lines are a module's, its channels the pairs of a track
+// and a MIDI channel that hold notes.
+Failure readMidiSong(const char *path, const RunSettings &settings, Song &song) {
+    std::vector<std::uint8_t> bytes;
+    if (Failure failure = readWholeFile(path, bytes)) return failure;
+    midi::MidiSong file;
+    if (Failure failure = midi::readMidiFile(bytes.data(), bytes.size(), file)) return failure;
+    const int channels = static_cast<int>(file.channels.size());
+    std::printf("%d channels detected.\n", channels);
+    std::printf("Reading sample volumes...\n");
+    std::printf("Reading pattern information...\n");
+    if (Failure failure = checkChannels(settings, channels)) return failure;
+    std::printf("Reading patterns...\n");
+    return midi::fillSong(file, settings.channel1, settings.channel2, song);
+}
+
 // Reads the module as the progress lines tell: each line comes as its stage begins, so a
 // failure shows how far reading got.
 Failure readSong(const char *path, const RunSettings &settings, Song &song) {
@@ -42,7 +60,11 @@ Failure readSong(const char *path, const RunSettings &settings, Song &song) {
     if (!openModStream(*input, path)) return Failure("Could not open file.");
     std::printf("Reading mod...\n");
     const ReaderChoice choice = chooseReader(path, *input);
-    if (choice.xmp) {
+    if (choice.reader == Reader::Midi) {
+        closeModStream(*input);
+        return readMidiSong(path, settings, song);
+    }
+    if (choice.reader == Reader::Xmp) {
         closeModStream(*input);
         return readOtherFormat(path, choice.format, settings, song);
     }

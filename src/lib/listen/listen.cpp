@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <vector>
 #include <string>
 
+#include "lib/input/module.hpp"
+#include "lib/midi/midifile.hpp"
+#include "lib/midi/midirender.hpp"
 #include "lib/mod/xmpfile.hpp"
 
 namespace listening {
@@ -26,6 +31,11 @@ Failure loadFailure(int status, const char *path) {
 }  // namespace
 
 struct ModuleSound::State {
+    // A MIDI file, which libxmp does not play: its channels as velmora reads them.
+    bool midi = false;
+    midi::MidiSong song;
+    midi::MidiRender render;
+
     xmp_context context = nullptr;
     bool loaded = false;
     int channel = EVERY_CHANNEL;
@@ -65,6 +75,17 @@ ModuleSound::ModuleSound() : state(new State) {}
 ModuleSound::~ModuleSound() = default;
 
 Failure ModuleSound::open(const char *path, int channel, std::uint64_t sampleLimit) {
+    std::vector<std::uint8_t> bytes;
+    if (startsAsMidi(path)) {
+        if (Failure failure = readWholeFile(path, bytes)) return failure;
+        if (Failure failure = midi::readMidiFile(bytes.data(), bytes.size(), state->song)) return failure;
+        if (channel > static_cast<int>(state->song.channels.size())) return Failure("Specified channel does not exist.");
+        state->midi = true;
+        state->channel = channel;
+        if (Failure failure = state->render.start(state->song, channel)) return failure;
+        state->samples = std::min(state->render.totalSamples(), std::min(sampleLimit, preview::WAV_SAMPLE_LIMIT + 1));
+        return preview::checkWavSamples(state->samples);
+    }
     state->context = xmp_create_context();
     if (state->context == nullptr) return Failure("Out of memory.");
     const int loaded = xmp_load_module(state->context, path);
@@ -89,6 +110,18 @@ Failure ModuleSound::open(const char *path, int channel, std::uint64_t sampleLim
 std::uint64_t ModuleSound::sampleCount() const { return state->samples; }
 
 Failure ModuleSound::writeWav(preview::ByteOutput &out) {
+    if (state->midi) {
+        if (Failure failure = state->render.start(state->song, state->channel)) return failure;
+        preview::WavWriter writer(out, static_cast<std::uint32_t>(state->samples));
+        std::int16_t piece[4096];
+        for (std::uint64_t left = state->samples; left > 0;) {
+            const std::size_t made = state->render.render(piece, static_cast<std::size_t>(std::min<std::uint64_t>(left, 4096)));
+            if (made == 0) return Failure("The MIDI file played differently the second time.");
+            writer.write(piece, made);
+            left -= made;
+        }
+        return Failure();
+    }
     if (Failure failure = state->start()) return failure;
     preview::WavWriter writer(out, static_cast<std::uint32_t>(state->samples));
     std::uint64_t left = state->samples;

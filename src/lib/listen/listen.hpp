@@ -1,5 +1,6 @@
 // A module as its tracker plays it, one channel alone or every channel, rendered by libxmp's
-// player into a WAV file: 16-bit mono PCM at 44100 Hz (lib/preview/wavfile.hpp), the same
+// player (a MIDI file, which libxmp does not play, as velmora reads its channels: lib/midi's
+// square-wave render at the file's tempo) into a WAV file: 16-bit mono PCM at 44100 Hz (lib/preview/wavfile.hpp), the same
 // format as velmora-preview's, so that the two are heard and compared alike.
 //
 // Mono, because a tracker pans its channels hard left or right (a .mod plays channels 1 and 4
@@ -34,13 +35,14 @@ public:
     ModuleSound &operator=(const ModuleSound &) = delete;
     ~ModuleSound();
 
-    // Loads the module at path, in any format libxmp reads, and plays it through once without
+    // Loads the module at path, in any format libxmp reads, or the MIDI file, and plays it through once without
     // writing anything to find how many samples it lasts: channel alone (1 to the module's
     // channel count) or EVERY_CHANNEL, for at most sampleLimit samples. Failures:
     //   "Could not open file."                        the file cannot be read
     //   "libxmp does not know this file as a module." no format of libxmp's matches it
     //   "libxmp could not load the module; the file may be damaged." (or packed wrongly)
     //   "Specified channel does not exist."           channel above the channel count
+    //   the MIDI reader's messages                    a MIDI file that cannot be read
     //   "Out of memory."                              libxmp's player could not start
     //   checkWavSamples's message                     the sound is too long for a WAV file
     Failure open(const char *path, int channel, std::uint64_t sampleLimit);

@@ -55,6 +55,11 @@ struct Song {
     // The format as libxmp names it ("Fast Tracker II"); empty for a file of velmora's own .mod
     // reader, whose instruments are samples.
     std::string format;
+    // What each channel is, where the file says it rather than its instruments: a MIDI file's
+    // track name, as stored, and General MIDI's name of its program or "drums"; by channel,
+    // the first at 0. Empty for a module.
+    std::vector<std::string> channelNames;
+    std::vector<std::string> channelInstruments;
 };
 
 #endif

@@ -86,6 +86,10 @@ ChannelSurvey surveyChannel(const Song &song, std::size_t held) {
     std::stable_sort(survey.samples.begin(), survey.samples.end(),
                      [](const SampleUse &a, const SampleUse &b) { return a.notes > b.notes; });
 
+    if (held < song.channelNames.size()) {
+        survey.name = shownText(song.channelNames[held].data(), song.channelNames[held].size());
+        survey.instrument = song.channelInstruments[held];
+    }
     std::string code;
     survey.codeBytes = convertChannel(song, held, code);
     survey.codeTicks = playTicks(code);
@@ -128,6 +132,7 @@ SongSurvey surveySong(const Song &song) {
     survey.format = shownText(song.format.data(), song.format.size());
     survey.channels = song.channels;
     survey.songLength = static_cast<int>(song.positions.size());
+    survey.namedChannels = !song.channelNames.empty();
     survey.patterns = static_cast<int>(song.patterns.size());
     for (const std::string &name : song.instrumentNames) survey.sampleNames.push_back(shownText(name.data(), name.size()));
     for (const std::uint8_t number : song.positions) {
@@ -154,7 +159,9 @@ std::string surveyTable(const SongSurvey &song) {
             (song.songLength == 1 ? " position" : " positions") + " of " + std::to_string(song.patterns) +
             (song.patterns == 1 ? " pattern" : " patterns") + ", " + std::to_string(rows) + " rows\n\n";
     text += "channel  notes  rows  lowest  highest  too high  too low  code bytes  play time  ";
-    text += song.format.empty() ? "samples, most used first\n" : "instruments, most used first\n";
+    text += song.namedChannels    ? "track and program\n"
+            : song.format.empty() ? "samples, most used first\n"
+                                  : "instruments, most used first\n";
     bool overBoard = false;
     for (const ChannelSurvey &channel : song.channelSurveys) {
         const int share = rows == 0 ? 0 : (200 * channel.notes + rows) / (2 * rows);  // rounded percent
@@ -170,6 +177,10 @@ std::string surveyTable(const SongSurvey &song) {
         line += "  " + padded(std::to_string(channel.codeBytes) + (over ? "*" : " "), 10, true);
         line += "  " + padded(zzt::clockTime(channel.codeTicks), 9, true);
         line += "  ";
+        if (song.namedChannels) {
+            text += line + "\"" + channel.name + "\" " + channel.instrument + "\n";
+            continue;
+        }
         if (channel.samples.empty()) line += "-";
         const std::size_t shown = std::min(channel.samples.size(), SAMPLES_SHOWN);
         for (std::size_t i = 0; i < shown; ++i) {

@@ -29,6 +29,10 @@ struct ChannelSurvey {
     std::uint64_t codeTicks = 0;         // what its #play events add up to, in ZZT's timer ticks
     std::vector<NoteCode> notesPlayed;   // one code per row of the song as played, for the roll
     std::vector<bool> movedPlayed;       // per row: a note outside velmora's octaves
+    // What the file says the channel is, where it says (a MIDI file: its track's name, shown
+    // safely, and its program's name or "drums"); both empty for a module.
+    std::string name;
+    std::string instrument;
 };
 
 struct SongSurvey {
@@ -41,6 +45,7 @@ struct SongSurvey {
     std::vector<ChannelSurvey> channelSurveys;
     std::vector<int> positionPatterns;  // the pattern of each order position
     std::vector<int> positionRows;      // the rows of each order position
+    bool namedChannels = false;         // the channels have names (a MIDI file's) instead of samples
 };
 
 // The bytes of a name up to its first zero byte, trailing spaces dropped, with a backslash, a

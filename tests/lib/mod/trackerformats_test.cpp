@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "itbuilder.hpp"
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
 #include "s3mbuilder.hpp"
 #include "xmbuilder.hpp"
 #include "ziparchive.hpp"

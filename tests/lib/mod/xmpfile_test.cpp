@@ -11,7 +11,7 @@
 
 #include "compositions.hpp"
 #include "lib/mod/modfile.hpp"
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
 #include "support.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "itbuilder.hpp"
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
 #include "lib/survey/modules.hpp"
 #include "pngreader.hpp"
 #include "support.hpp"

@@ -1,4 +1,4 @@
-#include "lib/mod/module.hpp"
+#include "lib/input/module.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 // The reader each kind of file goes to, and what libxmp takes it for.
-TEST(ChooseReader, TaggedAndOldModulesKeepTheirReaderAndTheRestGoToLibxmp) {
+TEST(ChooseReader, TaggedAndOldModulesKeepTheirReaderMidiFilesTheirsAndTheRestGoToLibxmp) {
     ModDescription untagged = simpleModule();
     untagged.tag = "";
     untagged.samples.resize(15, {100, 64});
@@ -26,27 +26,30 @@ TEST(ChooseReader, TaggedAndOldModulesKeepTheirReaderAndTheRestGoToLibxmp) {
     struct Case {
         const char *what;
         std::string path;
-        bool xmp;
+        Reader reader;
         std::string libxmpFormat;  // what libxmp takes the file for, whichever reader reads it
     };
     const Case cases[] = {
-        {"a tag of velmora's table", writeModule("tagged.mod", simpleModule()), false, "Amiga Protracker/Compatible"},
-        {"the 15-sample layout", writeModule("untagged.mod", untagged), false, XMP_SOUNDTRACKER},
-        {"a tag only libxmp knows", writeModule("one.mod", oneChannel), true, "Amiga Protracker/Compatible"},
-        {"no module at all", writeBytes("noise.bin", noise), false, ""},
-        {"a directory", tempPath(""), false, ""},
+        {"a tag of velmora's table", writeModule("tagged.mod", simpleModule()), Reader::Mod, "Amiga Protracker/Compatible"},
+        {"the 15-sample layout", writeModule("untagged.mod", untagged), Reader::Mod, XMP_SOUNDTRACKER},
+        {"a tag only libxmp knows", writeModule("one.mod", oneChannel), Reader::Xmp, "Amiga Protracker/Compatible"},
+        {"an XM", VELMORA_SOURCE_DIR "/examples/demo.xm", Reader::Xmp, "Fast Tracker II"},
+        // libxmp knows no MIDI file.
+        {"a MIDI file", VELMORA_SOURCE_DIR "/examples/tune.mid", Reader::Midi, ""},
+        {"no module at all", writeBytes("noise.bin", noise), Reader::Mod, ""},
+        {"a directory", tempPath(""), Reader::Mod, ""},
     };
     for (const Case &c : cases) {
         const std::unique_ptr<ModStream> input(new ModStream);
         const bool opened = openModStream(*input, c.path.c_str());
         EXPECT_EQ(xmpFormat(c.path.c_str()), c.libxmpFormat) << c.what;
         if (!opened) {
-            EXPECT_FALSE(c.xmp) << c.what;
+            EXPECT_EQ(int(c.reader), int(Reader::Mod)) << c.what;
             continue;
         }
         const ReaderChoice choice = chooseReader(c.path.c_str(), *input);
-        EXPECT_EQ(choice.xmp, c.xmp) << c.what;
-        EXPECT_EQ(choice.format, c.xmp ? c.libxmpFormat : "") << c.what;
+        EXPECT_EQ(int(choice.reader), int(c.reader)) << c.what;
+        EXPECT_EQ(choice.format, c.reader == Reader::Xmp ? c.libxmpFormat : "") << c.what;
     }
 }
 
