@@ -35,8 +35,8 @@ public:
     ModuleSound &operator=(const ModuleSound &) = delete;
     ~ModuleSound();
 
-    // Loads the module at path, in any format libxmp reads, or the MIDI file, and plays it through once without
-    // writing anything to find how many samples it lasts: channel alone (1 to the module's
+    // Loads the module at path, in any format libxmp reads, or the MIDI file, and plays it
+    // through once without writing anything to find how many samples it lasts: channel alone (1 to the module's
     // channel count) or EVERY_CHANNEL, for at most sampleLimit samples. Failures:
     //   "Could not open file."                        the file cannot be read
     //   "libxmp does not know this file as a module." no format of libxmp's matches it
