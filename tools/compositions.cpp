@@ -163,6 +163,17 @@ void addXmPhrase(XmDescription &module, int pattern, int channel, std::uint8_t i
     if (row != 64) throw std::logic_error("a phrase fills 64 rows");
 }
 
+// The XM note of a period of the .mod scale's five octaves (see xmNoteOfModNote).
+std::uint8_t xmNoteOfPeriod(std::uint16_t period) {
+    static const std::string letters = "C-C#D-D#E-F-F#G-G#A-A#B-";
+    for (int semitone = 0; semitone < 60; ++semitone) {
+        const std::string name =
+            letters.substr(static_cast<std::size_t>(2 * (semitone % 12)), 2) + char('0' + semitone / 12);
+        if (notePeriod(name) == period) return xmNoteOfModNote(name);
+    }
+    throw std::logic_error("a period of the five octaves");
+}
+
 XmInstrument squareInstrument(const std::string &name, std::uint8_t volume) {
     XmSample sample;
     sample.name = name;
@@ -227,6 +238,38 @@ ModDescription largestModule() {
         }
     }
     addVoices(module, 128, voices, C_MAJOR, 20240601);
+    return module;
+}
+
+XmDescription largestXm() {
+    const ModDescription mod = largestModule();
+    XmDescription module;
+    module.title = mod.title;
+    module.channels = mod.channels;
+    module.order = mod.order;
+    module.patterns.assign(128, XmPattern{64, true});
+    // Each sample becomes an instrument of one sample, the same length in 8-bit points (two a
+    // word) and the same volume, looped as the .mod's.
+    for (std::size_t i = 0; i < mod.samples.size(); ++i) {
+        const SampleInfo &source = mod.samples[i];
+        XmSample sample;
+        sample.name = "sample " + std::to_string(i + 1);
+        sample.length = 2u * source.lengthWords;
+        sample.loopLength = source.looped ? sample.length : 0;
+        sample.volume = source.volume;
+        XmInstrument instrument;
+        instrument.name = sample.name;
+        instrument.samples = {sample};
+        module.instruments.push_back(instrument);
+    }
+    // The cells as the .mod has them: a period struck becomes its note two octaves up, the
+    // sample number the instrument's, and the volume-zero effect of a silence stays the same
+    // effect, C00.
+    for (const CellInfo &cell : mod.cells) {
+        module.cells.push_back({cell.pattern, cell.row, cell.channel,
+                                cell.period != 0 ? xmNoteOfPeriod(cell.period) : std::uint8_t(0), cell.sample, 0,
+                                cell.effect, cell.parameter});
+    }
     return module;
 }
 

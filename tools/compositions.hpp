@@ -24,6 +24,13 @@ XmDescription demoXm();
 // every time.
 ModDescription largestModule();
 
+// The largest module's tune as an XM, input of the benchmark of the formats libxmp reads: 32
+// channels, 128 patterns of 64 rows played in the order 0 to 127, packed as FastTracker II
+// saves them; the same cells as largestModule() (each note two octaves up in XM's numbering, as
+// in demoXm()) and one instrument for each of its four samples, with the sample's length as 8-bit
+// points of the square wave, its volume and its loop. The same file every time.
+XmDescription largestXm();
+
 // A module of ordinary size: "M.K.", 4 channels (lead, counter-melody, bass, a percussive
 // part) on five sounding samples, 32 patterns arranged into a song of 48 positions with
 // repeated sections, sample data included. The same file every time.

@@ -2,6 +2,7 @@
 //   modgen demo FILE      the demo tune shipped as examples/demo.mod
 //   modgen demo-xm FILE   the same tune as an XM, shipped as examples/demo.xm
 //   modgen largest FILE   the largest module the format allows, input of the benchmarks
+//   modgen largest-xm FILE  the same tune as an XM, input of the benchmark of other formats
 //   modgen typical FILE   a module of ordinary size, input of the benchmarks
 //   modgen tune FILE      the MIDI tune shipped as examples/tune.mid
 //
@@ -16,7 +17,7 @@
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modgen demo|demo-xm|largest|typical|tune FILE\n");
+        std::fprintf(stderr, "usage: modgen demo|demo-xm|largest|largest-xm|typical|tune FILE\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
             writeFile(argv[2], buildXm(demoXm()));
         } else if (what == "largest") {
             writeFile(argv[2], buildModule(largestModule()));
+        } else if (what == "largest-xm") {
+            writeFile(argv[2], buildXm(largestXm()));
         } else if (what == "typical") {
             writeFile(argv[2], buildModule(typicalModule()));
         } else if (what == "tune") {

@@ -515,6 +515,41 @@ TEST(DemoXm, LibxmpReadsTheDemoModsEventsFromIt) {
     EXPECT_TRUE(shipped == std::string(xm.begin(), xm.end())) << "examples/demo.xm is not what modgen demo-xm writes";
 }
 
+// The benchmark's XM, read by libxmp beside the largest .mod: by the same rule as the demo, each
+// period of the .mod two octaves up in XM's numbers gives the same note, and the sample named
+// the same instrument, so every event of every channel is the same in both. Each of the four
+// samples becomes an instrument of one sample of the same length in bytes (8-bit points), the
+// same volume and the same loop, or none.
+TEST(LargestXm, LibxmpReadsTheLargestModsEventsFromIt) {
+    Player fromMod, fromXm;
+    ASSERT_EQ(0, fromMod.load(buildModule(largestModule())));
+    ASSERT_EQ(0, fromXm.load(buildXm(largestXm())));
+    const xmp_module &mod = fromMod.module(), &song = fromXm.module();
+    ASSERT_EQ(128, song.len);
+    for (int position = 0; position < 128; ++position) EXPECT_EQ(position, song.xxo[position]);
+    ASSERT_EQ(32, song.chn);
+    // libxmp's XM loader keeps an empty pattern after the stored ones, which no position plays.
+    ASSERT_EQ(128, mod.pat);
+    for (int pattern = 0; pattern < 128; ++pattern) {
+        ASSERT_EQ(64, song.xxp[pattern]->rows);
+        for (int channel = 1; channel <= 32; ++channel) {
+            for (int row = 0; row < 64; ++row) {
+                const xmp_event &a = eventAt(mod, pattern, channel, row), &b = eventAt(song, pattern, channel, row);
+                ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "pattern " << pattern << " channel " << channel
+                                                             << " row " << row;
+            }
+        }
+    }
+    ASSERT_EQ(4, song.ins);
+    for (int instrument = 0; instrument < 4; ++instrument) {
+        ASSERT_EQ(1, song.xxi[instrument].nsm);
+        EXPECT_EQ(mod.xxi[instrument].sub[0].vol, song.xxi[instrument].sub[0].vol);
+        const xmp_sample &a = mod.xxs[mod.xxi[instrument].sub[0].sid], &b = song.xxs[song.xxi[instrument].sub[0].sid];
+        EXPECT_EQ(a.len, b.len) << "instrument " << instrument + 1;
+        EXPECT_EQ(a.flg & XMP_SAMPLE_LOOP, b.flg & XMP_SAMPLE_LOOP) << "instrument " << instrument + 1;
+    }
+}
+
 // One part of a file, and whether libxmp loads the file cut inside it.
 struct Part {
     std::size_t begin, end;
