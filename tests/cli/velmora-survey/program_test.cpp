@@ -156,10 +156,13 @@ TEST(SurveyProgram, ListenWritesAChannelAloneOrTheWholeModule) {
         EXPECT_EQ(wav.samples == whole, c.alone == 0) << c.channel;
     }
     // -o - writes the same file to standard output, and nothing else.
-    const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {module, "--listen", "2", "-o", "-"});
+    // Standard output goes to a file, read as bytes: a test's capture of standard output takes
+    // it for text, which on Windows would have its line ends checked.
+    const std::string out = tempPath("listen-stdout.wav");
+    const RunResult run = runCommand(VELMORA_SURVEY_PROGRAM, {module, "--listen", "2", "-o", "-"}, "", out);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    const WavContents piped = readWav(run.out);
+    const WavContents piped = readWav(readFile(out));
     EXPECT_EQ(piped.problem, "");
     EXPECT_TRUE(piped.samples == libxmpRendering(module, 2));
 }
