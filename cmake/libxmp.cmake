@@ -16,12 +16,6 @@ else()
 
   set(VELMORA_XMP_FETCH ${PROJECT_SOURCE_DIR}/tools/fetch-libxmp)
   set(VELMORA_XMP_CHECKED ${PROJECT_SOURCE_DIR}/build/libxmp-source)
-  execute_process(COMMAND ${VELMORA_XMP_FETCH} ${VELMORA_XMP_CHECKED} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "libxmp's source could not be had (tools/fetch-libxmp, above)")
-  endif()
-  # A new version pinned in the script is fetched at the next build.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_XMP_FETCH})
 
   # libxmp's makefiles build in the source tree only: each build tree builds in a copy of its own.
   set(source ${CMAKE_BINARY_DIR}/libxmp)
@@ -51,7 +45,10 @@ else()
   ExternalProject_Add(libxmp_static
     SOURCE_DIR ${source}
     BUILD_IN_SOURCE ON
-    DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
+    # The checked source, fetched by the first build that needs it (the script does nothing once
+    # it is there), then copied.
+    DOWNLOAD_COMMAND ${VELMORA_XMP_FETCH} ${VELMORA_XMP_CHECKED}
+             COMMAND ${CMAKE_COMMAND} -E rm -rf ${source}
              COMMAND ${CMAKE_COMMAND} -E copy_directory ${VELMORA_XMP_CHECKED}/libxmp-4.5.0 ${source}
     CONFIGURE_COMMAND ${configure}
     BUILD_COMMAND ${make} static AR=${CMAKE_AR} RANLIB=${CMAKE_RANLIB}
@@ -60,8 +57,8 @@ else()
     LOG_CONFIGURE ON
     LOG_BUILD ON
     LOG_OUTPUT_ON_FAILURE ON)
-  # A source fetched anew is built anew.
-  ExternalProject_Add_StepDependencies(libxmp_static download ${VELMORA_XMP_CHECKED}/checked)
+  # Another version pinned in the script is fetched and built at the next build.
+  ExternalProject_Add_StepDependencies(libxmp_static download ${VELMORA_XMP_FETCH})
 
   # The header's folder exists from the configuration on, as CMake requires of an imported
   # target; the copy fills it.
