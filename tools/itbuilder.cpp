@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "littleendian.hpp"
+
 // The layout of an Impulse Tracker module, all numbers little-endian; every offset below is
 // counted from the start of the file.
 //
@@ -60,21 +62,6 @@ constexpr std::size_t HEADER_SIZE = 192;
 constexpr std::size_t INSTRUMENT_SIZE = 554;
 constexpr std::size_t SAMPLE_HEADER_SIZE = 80;
 constexpr std::uint16_t VERSION = 0x0214;
-
-void put8(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint8_t value) {
-    if (bytes.size() <= at) bytes.resize(at + 1);
-    bytes[at] = value;
-}
-
-void put16(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint16_t value) {
-    put8(bytes, at, static_cast<std::uint8_t>(value & 0xFF));
-    put8(bytes, at + 1, static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t value) {
-    put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
-    put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
 
 void putTag(std::vector<std::uint8_t> &bytes, std::size_t at, const char (&tag)[5]) {
     for (std::size_t i = 0; i < 4; ++i) put8(bytes, at + i, static_cast<std::uint8_t>(tag[i]));

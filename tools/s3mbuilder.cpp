@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "littleendian.hpp"
+
 // The layout of a Scream Tracker 3 module, all numbers little-endian. A parapointer is an
 // offset in the file divided by 16.
 //
@@ -39,21 +41,6 @@ namespace {
 constexpr std::size_t HEADER_SIZE = 96;
 constexpr std::size_t INSTRUMENT_SIZE = 80;
 constexpr int ROWS = 64;
-
-void put8(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint8_t value) {
-    if (bytes.size() <= at) bytes.resize(at + 1);
-    bytes[at] = value;
-}
-
-void put16(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint16_t value) {
-    put8(bytes, at, static_cast<std::uint8_t>(value & 0xFF));
-    put8(bytes, at + 1, static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &bytes, std::size_t at, std::uint32_t value) {
-    put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
-    put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
-}
 
 void putText(std::vector<std::uint8_t> &bytes, std::size_t at, const std::string &text, std::size_t field) {
     if (text.size() >= field) throw std::invalid_argument("\"" + text + "\" does not fit its field");

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "littleendian.hpp"
+
 // The layout of an XM 1.04 file, every number little-endian:
 //
 //   header, 336 bytes
@@ -67,18 +69,6 @@ constexpr std::uint32_t INSTRUMENT_SIZE = 263;
 constexpr std::uint32_t SAMPLE_HEADER_SIZE = 40;
 constexpr std::size_t MAX_SAMPLES = 16;   // FastTracker II's limit for an instrument
 constexpr std::uint8_t PACKED = 0x80;     // bit 7 of a cell's first byte: a flag byte
-
-void put8(std::vector<std::uint8_t> &bytes, std::uint8_t value) { bytes.push_back(value); }
-
-void put16(std::vector<std::uint8_t> &bytes, std::uint16_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &bytes, std::uint32_t value) {
-    put16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
-    put16(bytes, static_cast<std::uint16_t>(value >> 16));
-}
 
 // The text in a field of its size, the rest filled with the padding.
 void putText(std::vector<std::uint8_t> &bytes, const std::string &text, std::size_t size, char padding,

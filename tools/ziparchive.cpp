@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "littleendian.hpp"
+
 namespace {
 
 // Record signatures of the zip format, little-endian as stored ("PK\3\4", "PK\1\2", "PK\5\6").
@@ -13,18 +15,6 @@ constexpr std::uint16_t VERSION_NEEDED = 10;  // 1.0: a stored file needs no mor
 constexpr std::uint16_t STORED = 0;
 constexpr std::uint16_t DOS_DATE_1980_01_01 = (0 << 9) | (1 << 5) | 1;  // years since 1980, month, day
 constexpr std::size_t MAX_STORED_BLOCK = 65535;
-
-void put8(std::vector<std::uint8_t> &bytes, std::uint8_t value) { bytes.push_back(value); }
-
-void put16(std::vector<std::uint8_t> &bytes, std::uint16_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &bytes, std::uint32_t value) {
-    put16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
-    put16(bytes, static_cast<std::uint16_t>(value >> 16));
-}
 
 // The fields the local header and the central directory entry share, from "version needed"
 // to the extra field's length.
