@@ -625,6 +625,105 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
   page.checkClean();
 });
 
+// The survey's table as the page shows it: the column names and each channel's cells, the
+// column of controls left out.
+function surveyTableOf(page) {
+  return page.$eval('#survey-table', table => {
+    const texts = row => Array.from(row.cells).filter(cell => !cell.classList.contains('controls')).map(cell => cell.textContent);
+    return { names: texts(table.tHead.rows[0]), rows: Array.from(table.tBodies[0].rows, texts) };
+  });
+}
+
+// The same table read from velmora-survey's output: the line that starts with "channel" names
+// the columns, and each line after it that starts with a channel number is a row. Columns are
+// two or more spaces apart; within a column (a name, "too high", an instrument's "1 "lead"
+// (44)") words are one space apart.
+function nativeTable(output) {
+  const lines = output.toString('utf8').split('\n');
+  const heading = lines.findIndex(line => line.startsWith('channel '));
+  assert.ok(heading >= 0, 'velmora-survey printed no table');
+  const cells = line => line.trim().split(/ {2,}/);
+  const rows = [];
+  for (let at = heading + 1; at < lines.length && /^ *\d/.test(lines[at]); ++at) rows.push(cells(lines[at]));
+  return { names: cells(lines[heading]), rows };
+}
+
+// A control of the survey's table, by the name a screen reader gives it.
+const rowControl = (page, name) => page.getByRole('button', { name, exact: true });
+
+// What the link of a result hands out.
+async function linkDownload(page, selector) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+test('ear: first and second of a row of the survey set the channels, and the conversion uses them', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  const page = await openPage();
+  await dropModule(page, 'demo.mod', demo);
+  // The demo's four channels, a row each, as the survey prints them.
+  const surveyed = runNative(folder, 'velmora-survey', ['song.mod']);
+  assert.deepEqual(await surveyTableOf(page), nativeTable(surveyed.stdout));
+
+  // Channel 2 (the bass) first and channel 1 (the tune) second: the reverse of the fields'
+  // "1" and nothing, so that each button is seen to set its own field.
+  await rowControl(page, 'Channel 2 as the first channel').click();
+  await rowControl(page, 'Channel 1 as the second channel').click();
+  assert.equal(await page.inputValue('#channel-1'), '2');
+  assert.equal(await page.inputValue('#channel-2'), '1');
+  await press(page, '#convert-button');
+  const args = ['song.mod', '-c', '2', '-c', '1', '-o', 'song.txt'];
+  const converted = runNative(folder, 'velmora', args);
+  assert.equal(converted.status, 0);
+  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + args.join(' '), converted);
+  const code = await linkDownload(page, '#code-download');
+  assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the downloaded song.txt differs from velmora\'s');
+  // A second choice replaces the first: channel 1 first, as it was.
+  await rowControl(page, 'Channel 1 as the first channel').click();
+  assert.equal(await page.inputValue('#channel-1'), '1');
+  assert.equal(await page.inputValue('#channel-2'), '1');
+  page.checkClean();
+});
+
+// A press of listen (or of the whole module): the sound starts with the first piece of the WAV
+// velmora-survey writes and is, as far as it has been handed over, that WAV's samples; once the
+// WAV is whole the page offers it, the same bytes as the native file; Stop ends the sound.
+async function assertListen(page, folder, control, channel, prefix) {
+  await page.evaluate(() => { window.velmoraParts = []; });
+  await act(page, () => control.click());
+  await assertPlaying(page);
+  const file = channel === 'all' ? 'module.wav' : 'channel' + channel + '.wav';
+  const args = ['song.mod', '--listen', channel, '-o', file];
+  const native = runNative(folder, 'velmora-survey', args);
+  assert.equal(native.status, 0);
+  assertConsole(await consoleOf(page, '#' + prefix + '-console'), 'velmora-survey ' + args.join(' '), native);
+  const wav = fs.readFileSync(path.join(folder, file));
+  await assertStreamed(page, wav, 1);
+  const download = await linkDownload(page, '#' + prefix + '-download');
+  assert.equal(download.name, file);
+  assert.ok(download.bytes.equals(wav), file + ' differs from velmora-survey\'s');
+  await page.click('#stop-button');
+  const handedOver = await page.evaluate(() => window.velmoraParts.length);
+  await new Promise(resolve => setTimeout(resolve, 500));
+  assert.deepEqual(await page.evaluate(() => window.velmoraParts.map(part => part.over)), new Array(handedOver).fill(true));
+  assert.equal(await page.isDisabled('#stop-button'), true);
+}
+
+test('ear: listen plays a channel alone and the whole module every channel, as velmora-survey --listen writes them', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  const page = await openPage();
+  await dropModule(page, 'demo.mod', demo);
+  // Channel 2, not the first: a page that played channel 1, or the module, would differ.
+  await assertListen(page, folder, rowControl(page, 'Listen to channel 2 alone'), '2', 'listen');
+  // The whole module, in the play step beside Play (what ZZT plays).
+  await assertListen(page, folder, page.locator('#module-button'), 'all', 'module');
+  page.checkClean();
+});
+
 test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
   const page = await openPage();
   await dropModule(page, 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
