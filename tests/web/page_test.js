@@ -724,6 +724,32 @@ test('ear: listen plays a channel alone and the whole module every channel, as v
   page.checkClean();
 });
 
+test('formats: an XM and a MIDI file dropped are surveyed, converted, played and heard as the native programs do', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const page = await openPage();
+  // The demo tune as an XM (two channels, instruments), and the project's MIDI tune (two
+  // channels named after their tracks and programs); each channel 2 heard alone.
+  for (const name of ['demo.xm', 'tune.mid']) {
+    const bytes = fs.readFileSync(path.join(SOURCE_DIR, 'examples', name));
+    fs.writeFileSync(path.join(folder, 'song.mod'), bytes);
+    await dropModule(page, name, bytes);
+    await assertSurvey(page, folder);
+    const surveyed = runNative(folder, 'velmora-survey', ['song.mod']);
+    assert.deepEqual(await surveyTableOf(page), nativeTable(surveyed.stdout));
+    assert.equal((await surveyTableOf(page)).rows.length, 2, name + ' has not two channels on the page');
+    // Heard at the drop: channel 1 at speed 4.
+    const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+    assert.equal(converted.status, 0);
+    assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+    const code = await linkDownload(page, '#code-download');
+    assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the song.txt of ' + name + ' differs from velmora\'s');
+    assert.equal(runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '4']).status, 0);
+    await assertStreamed(page, fs.readFileSync(path.join(folder, 'song.wav')), 1);
+    await assertListen(page, folder, rowControl(page, 'Listen to channel 2 alone'), '2', 'listen');
+  }
+  page.checkClean();
+});
+
 test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
   const page = await openPage();
   await dropModule(page, 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
@@ -751,7 +777,9 @@ test('controls: the fields and the progress bar have clear names, and the choose
   const extensions = (accept || '').split(',').map(entry => entry.trim().toLowerCase()).filter(entry => entry !== '');
   const offered = name => extensions.length === 0 ||
     extensions.some(extension => extension.startsWith('.') && name.toLowerCase().endsWith(extension));
-  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK']) {
+  // Every other format is read through libxmp, zipped or not, and MIDI files by velmora itself.
+  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK',
+                      'demo.xm', 'tune.s3m', 'TUNE.IT', 'songs.zip', 'song.xm.gz', 'tune.mid', 'TUNE.MIDI']) {
     assert.ok(offered(name), 'the module chooser does not offer ' + name);
   }
   page.checkClean();
