@@ -367,9 +367,9 @@ function showSurveyTable(run) {
   // The controls stand beside the channel's number, in sight however wide the names are.
   const head = document.createElement('tr');
   for (const name of survey.names) head.append(cell('th', name));
-  const choose = cell('th', 'choose, hear');
-  choose.className = 'controls';
-  head.firstChild.after(choose);
+  const controlsHead = cell('th', 'choose, hear');
+  controlsHead.className = 'controls';
+  head.firstChild.after(controlsHead);
   table.createTHead().append(head);
   const body = table.createTBody();
   for (const cells of survey.rows) {
@@ -379,14 +379,28 @@ function showSurveyTable(run) {
     const controls = document.createElement('td');
     controls.className = 'controls';
     controls.append(
-      rowButton('first', 'Channel ' + channel + ' as the first channel', 'choose', () => { $('channel-1').value = channel; }),
-      rowButton('second', 'Channel ' + channel + ' as the second channel', 'choose', () => { $('channel-2').value = channel; }),
+      rowButton('first', 'Channel ' + channel + ' as the first channel', 'choose', () => choose('channel-1', channel)),
+      rowButton('second', 'Channel ' + channel + ' as the second channel', 'choose', () => choose('channel-2', channel)),
       rowButton('listen', 'Listen to channel ' + channel + ' alone', 'listen', () => busy || listen(channel, 'listen')));
     row.firstChild.after(controls);
     body.append(row);
   }
   $('survey-footnote').textContent = survey.footnote.join('\n');
   $('survey-footnote').hidden = survey.footnote.length === 0;
+}
+
+// Makes the channel the first or second (field) of the conversion. velmora takes a channel
+// once: chosen for one field while the other holds it, it trades places with what the field
+// held, and a second channel with no first moves up to be the first.
+function choose(field, channel) {
+  const chosen = $(field);
+  const other = $(field === 'channel-1' ? 'channel-2' : 'channel-1');
+  if (other.value.trim() === channel) other.value = chosen.value.trim();
+  chosen.value = channel;
+  if ($('channel-1').value.trim() === '') {
+    $('channel-1').value = $('channel-2').value;
+    $('channel-2').value = '';
+  }
 }
 
 // A channel of the module alone (or every channel, 'all') as the tracker plays it, played as

@@ -667,23 +667,32 @@ test('ear: first and second of a row of the survey set the channels, and the con
   const surveyed = runNative(folder, 'velmora-survey', ['song.mod']);
   assert.deepEqual(await surveyTableOf(page), nativeTable(surveyed.stdout));
 
-  // Channel 2 (the bass) first and channel 1 (the tune) second: the reverse of the fields'
-  // "1" and nothing, so that each button is seen to set its own field.
-  await rowControl(page, 'Channel 2 as the first channel').click();
-  await rowControl(page, 'Channel 1 as the second channel').click();
-  assert.equal(await page.inputValue('#channel-1'), '2');
-  assert.equal(await page.inputValue('#channel-2'), '1');
-  await press(page, '#convert-button');
-  const args = ['song.mod', '-c', '2', '-c', '1', '-o', 'song.txt'];
-  const converted = runNative(folder, 'velmora', args);
-  assert.equal(converted.status, 0);
-  assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + args.join(' '), converted);
-  const code = await linkDownload(page, '#code-download');
-  assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the downloaded song.txt differs from velmora\'s');
-  // A second choice replaces the first: channel 1 first, as it was.
-  await rowControl(page, 'Channel 1 as the first channel').click();
-  assert.equal(await page.inputValue('#channel-1'), '1');
-  assert.equal(await page.inputValue('#channel-2'), '1');
+  // Presses in turn from the fields' "1" and nothing, each with the fields it leaves, and
+  // whether Convert is pressed then. velmora takes a channel once (the same channel twice is a
+  // malformed command line), so a channel chosen for one field while the other holds it trades
+  // places with what the field held, and a second channel with no first is the first.
+  const presses = [
+    // The only channel stays the first, not both.
+    ['Channel 1 as the second channel', '1', '', false],
+    // Channel 2 (the bass) first and channel 1 (the tune) second: each button sets its own
+    // field.
+    ['Channel 2 as the first channel', '2', '', false],
+    ['Channel 1 as the second channel', '2', '1', true],
+    // Channel 1, the second, chosen first: the two trade places.
+    ['Channel 1 as the first channel', '1', '2', true],
+  ];
+  for (const [name, first, second, convert] of presses) {
+    await rowControl(page, name).click();
+    assert.deepEqual([await page.inputValue('#channel-1'), await page.inputValue('#channel-2')], [first, second], name);
+    if (!convert) continue;
+    await press(page, '#convert-button');
+    const args = ['song.mod', '-c', first, '-c', second, '-o', 'song.txt'];
+    const converted = runNative(folder, 'velmora', args);
+    assert.equal(converted.status, 0);
+    assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + args.join(' '), converted);
+    const code = await linkDownload(page, '#code-download');
+    assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the downloaded song.txt differs from velmora\'s');
+  }
   page.checkClean();
 });
 
