@@ -370,11 +370,19 @@ async function assertSurvey(page, folder) {
   assert.equal(await pictureSha256(page, '#survey-roll'), sha256(fs.readFileSync(path.join(folder, 'channels.png'))));
 }
 
+// Forgets the parts of sound handed over so far at the next click on the page (a press of a
+// button with a key is one too), before the page's own handling of it: a sound still playing
+// hands over parts until that click stops it, and they are not the parts of the sound the
+// click starts.
+function forgetPartsAtClick(page) {
+  return page.evaluate(() => window.addEventListener('click', () => { window.velmoraParts = []; }, { capture: true, once: true }));
+}
+
 // Play at a game speed, checked against velmora-preview's WAV, summary, roll and table; the
 // WAV's samples also as Chromium decodes them when decodeSamples.
 async function assertPlay(page, folder, speed, decodeSamples) {
   await page.selectOption('#game-speed', speed);
-  await page.evaluate(() => { window.velmoraParts = []; });
+  await forgetPartsAtClick(page);
   await pressPlay(page);
   await assertPlaying(page);
   const args = ['song.txt', '-o', 'song.wav', '--speed', speed];
@@ -700,7 +708,7 @@ test('ear: first and second of a row of the survey set the channels, and the con
 // velmora-survey writes and is, as far as it has been handed over, that WAV's samples; once the
 // WAV is whole the page offers it, the same bytes as the native file; Stop ends the sound.
 async function assertListen(page, folder, control, channel, prefix) {
-  await page.evaluate(() => { window.velmoraParts = []; });
+  await forgetPartsAtClick(page);
   await act(page, () => control.click());
   await assertPlaying(page);
   const file = channel === 'all' ? 'module.wav' : 'channel' + channel + '.wav';
