@@ -187,6 +187,8 @@ let world = null;         // { name, bytes }: the world whose boards were listed
 
 function updateButtons() {
   $('convert-button').disabled = busy || moduleBytes === null;
+  $('module-button').disabled = busy || moduleBytes === null;
+  for (const button of document.querySelectorAll('#survey-table .listen')) button.disabled = busy;
   $('play-button').disabled = busy || codeBytes === null;
   $('world-button').disabled = busy || codeBytes === null;
   $('board-button').disabled = busy || codeBytes === null;
@@ -299,9 +301,10 @@ async function loadModule(file) {
   $('module-name').textContent = file.name + ' (' + bytes.length.toLocaleString('en') + ' bytes) is ' + MODULE_FILE + ' below.';
   $('title').value = file.name.replace(/\.[^.]*$/, '');
   showRun($('survey-console'), survey);
+  showSurveyTable(survey);
   setPicture($('survey-roll'), survey.files[SURVEY_ROLL_FILE]);
   $('survey-result').hidden = false;
-  hideResults('convert-result', 'play-result', 'world-result', 'into-console');
+  hideResults('listen-result', 'module-result', 'convert-result', 'play-result', 'world-result', 'into-console');
   updateButtons();
   if (heard === null) {
     // The conversion's failure, still in the failure panel, shown again.
@@ -312,6 +315,111 @@ async function loadModule(file) {
   const [conversion, render] = heard;
   showConversion(conversion);
   await showSound(render);
+}
+
+// --- The survey's table ---------------------------------------------------------------------
+
+// velmora-survey prints a few lines about the song, a blank line, then its table: a line of
+// column names, each column as wide as its name with two spaces between columns (the numbers
+// right-aligned under their names, the notes left-aligned) and the last column running to the
+// end of the line; a row for each channel, its number first; then perhaps a footnote. The
+// columns are found where the names stand in the name line: a name is words one space apart.
+function readSurvey(output) {
+  const lines = output.split('\n');
+  const heading = lines.findIndex(line => line.startsWith('channel  '));
+  if (heading < 0) return null;
+  const columns = Array.from(lines[heading].matchAll(/\S+(?: \S+)*/g), found => ({ name: found[0], start: found.index }));
+  const rows = [];
+  let at = heading + 1;
+  for (; at < lines.length && /^ *\d+  /.test(lines[at]); ++at) {
+    const line = lines[at];
+    rows.push(columns.map((column, i) => line.slice(column.start, i + 1 < columns.length ? columns[i + 1].start : undefined).trim()));
+  }
+  const notEmpty = line => line !== '';
+  return { about: lines.slice(0, heading).filter(notEmpty), names: columns.map(column => column.name), rows,
+           footnote: lines.slice(at).filter(notEmpty) };
+}
+
+function cell(kind, content) {
+  const element = document.createElement(kind);
+  element.textContent = content;
+  return element;
+}
+
+function rowButton(label, name, className, then) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = className;
+  button.textContent = label;
+  button.setAttribute('aria-label', name);
+  button.addEventListener('click', then);
+  return button;
+}
+
+// The survey's table as a table of the page, each channel with what chooses it and what plays it.
+function showSurveyTable(run) {
+  const survey = readSurvey(run.printed.filter(chunk => chunk.stream === 'stdout').map(chunk => text(chunk.bytes)).join(''));
+  const table = $('survey-table');
+  table.replaceChildren();
+  $('survey-heading').replaceChildren();
+  if (survey === null) return;
+  for (const line of survey.about) $('survey-heading').append(cell('p', line));
+  // The controls stand beside the channel's number, in sight however wide the names are.
+  const head = document.createElement('tr');
+  for (const name of survey.names) head.append(cell('th', name));
+  const controlsHead = cell('th', 'choose, hear');
+  controlsHead.className = 'controls';
+  head.firstChild.after(controlsHead);
+  table.createTHead().append(head);
+  const body = table.createTBody();
+  for (const cells of survey.rows) {
+    const channel = cells[0];
+    const row = document.createElement('tr');
+    for (const content of cells) row.append(cell('td', content));
+    const controls = document.createElement('td');
+    controls.className = 'controls';
+    controls.append(
+      rowButton('first', 'Channel ' + channel + ' as the first channel', 'choose', () => choose('channel-1', channel)),
+      rowButton('second', 'Channel ' + channel + ' as the second channel', 'choose', () => choose('channel-2', channel)),
+      rowButton('listen', 'Listen to channel ' + channel + ' alone', 'listen', () => busy || listen(channel, 'listen')));
+    row.firstChild.after(controls);
+    body.append(row);
+  }
+  $('survey-footnote').textContent = survey.footnote.join('\n');
+  $('survey-footnote').hidden = survey.footnote.length === 0;
+}
+
+// Makes the channel the first or second (field) of the conversion. velmora takes a channel
+// once: chosen for one field while the other holds it, it trades places with what the field
+// held, and a second channel with no first moves up to be the first.
+function choose(field, channel) {
+  const chosen = $(field);
+  const other = $(field === 'channel-1' ? 'channel-2' : 'channel-1');
+  if (other.value.trim() === channel) other.value = chosen.value.trim();
+  chosen.value = channel;
+  if ($('channel-1').value.trim() === '') {
+    $('channel-1').value = $('channel-2').value;
+    $('channel-2').value = '';
+  }
+}
+
+// A channel of the module alone (or every channel, 'all') as the tracker plays it, played as
+// velmora-survey writes it; its console and WAV file are shown in the result named by prefix.
+async function listen(channel, prefix) {
+  const file = channel === 'all' ? 'module.wav' : 'channel' + channel + '.wav';
+  const args = [MODULE_FILE, '--listen', channel, '-o', file];
+  const runs = await action([['velmora-survey', args, { [MODULE_FILE]: moduleBytes }, file, playAsWritten()]]);
+  if (runs === null) {
+    stopSound();
+    return;
+  }
+  const [run] = runs;
+  showRun($(prefix + '-console'), run);
+  const download = $(prefix + '-download');
+  download.download = file;
+  download.textContent = 'Download ' + file;
+  setDownload(download, run.files[file], 'audio/wav');
+  $(prefix + '-result').hidden = false;
 }
 
 function showConversion(run) {
@@ -461,6 +569,7 @@ function main() {
   // anywhere lets the sound start where the browser kept it for one.
   $('audio').addEventListener('play', stopSound);
   $('stop-button').addEventListener('click', stopSound);
+  $('module-button').addEventListener('click', () => busy || listen('all', 'module'));
   for (const kind of ['pointerdown', 'keydown']) {
     document.addEventListener(kind, () => audioContext !== null && audioContext.resume().catch(() => {}));
   }

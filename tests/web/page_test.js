@@ -370,11 +370,19 @@ async function assertSurvey(page, folder) {
   assert.equal(await pictureSha256(page, '#survey-roll'), sha256(fs.readFileSync(path.join(folder, 'channels.png'))));
 }
 
+// Forgets the parts of sound handed over so far at the next click on the page (a press of a
+// button with a key is one too), before the page's own handling of it: a sound still playing
+// hands over parts until that click stops it, and they are not the parts of the sound the
+// click starts.
+function forgetPartsAtClick(page) {
+  return page.evaluate(() => window.addEventListener('click', () => { window.velmoraParts = []; }, { capture: true, once: true }));
+}
+
 // Play at a game speed, checked against velmora-preview's WAV, summary, roll and table; the
 // WAV's samples also as Chromium decodes them when decodeSamples.
 async function assertPlay(page, folder, speed, decodeSamples) {
   await page.selectOption('#game-speed', speed);
-  await page.evaluate(() => { window.velmoraParts = []; });
+  await forgetPartsAtClick(page);
   await pressPlay(page);
   await assertPlaying(page);
   const args = ['song.txt', '-o', 'song.wav', '--speed', speed];
@@ -625,6 +633,140 @@ test('errors: the program\'s own message, whole and in sight on a phone\'s scree
   page.checkClean();
 });
 
+// The survey's table as the page shows it: the column names and each channel's cells, the
+// column of controls left out.
+function surveyTableOf(page) {
+  return page.$eval('#survey-table', table => {
+    const texts = row => Array.from(row.cells).filter(cell => !cell.classList.contains('controls')).map(cell => cell.textContent);
+    return { names: texts(table.tHead.rows[0]), rows: Array.from(table.tBodies[0].rows, texts) };
+  });
+}
+
+// The same table read from velmora-survey's output: the line that starts with "channel" names
+// the columns, and each line after it that starts with a channel number is a row. Columns are
+// two or more spaces apart; within a column (a name, "too high", an instrument's "1 "lead"
+// (44)") words are one space apart.
+function nativeTable(output) {
+  const lines = output.toString('utf8').split('\n');
+  const heading = lines.findIndex(line => line.startsWith('channel '));
+  assert.ok(heading >= 0, 'velmora-survey printed no table');
+  const cells = line => line.trim().split(/ {2,}/);
+  const rows = [];
+  for (let at = heading + 1; at < lines.length && /^ *\d/.test(lines[at]); ++at) rows.push(cells(lines[at]));
+  return { names: cells(lines[heading]), rows };
+}
+
+// A control of the survey's table, by the name a screen reader gives it.
+const rowControl = (page, name) => page.getByRole('button', { name, exact: true });
+
+// What the link of a result hands out.
+async function linkDownload(page, selector) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+test('ear: first and second of a row of the survey set the channels, and the conversion uses them', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  const page = await openPage();
+  await dropModule(page, 'demo.mod', demo);
+  // The demo's four channels, a row each, as the survey prints them.
+  const surveyed = runNative(folder, 'velmora-survey', ['song.mod']);
+  assert.deepEqual(await surveyTableOf(page), nativeTable(surveyed.stdout));
+
+  // Presses in turn from the fields' "1" and nothing, each with the fields it leaves, and
+  // whether Convert is pressed then. velmora takes a channel once (the same channel twice is a
+  // malformed command line), so a channel chosen for one field while the other holds it trades
+  // places with what the field held, and a second channel with no first is the first.
+  const presses = [
+    // The only channel stays the first, not both.
+    ['Channel 1 as the second channel', '1', '', false],
+    // Channel 2 (the bass) first and channel 1 (the tune) second: each button sets its own
+    // field.
+    ['Channel 2 as the first channel', '2', '', false],
+    ['Channel 1 as the second channel', '2', '1', true],
+    // Channel 1, the second, chosen first: the two trade places.
+    ['Channel 1 as the first channel', '1', '2', true],
+  ];
+  for (const [name, first, second, convert] of presses) {
+    await rowControl(page, name).click();
+    assert.deepEqual([await page.inputValue('#channel-1'), await page.inputValue('#channel-2')], [first, second], name);
+    if (!convert) continue;
+    await press(page, '#convert-button');
+    const args = ['song.mod', '-c', first, '-c', second, '-o', 'song.txt'];
+    const converted = runNative(folder, 'velmora', args);
+    assert.equal(converted.status, 0);
+    assertConsole(await consoleOf(page, '#convert-console'), 'velmora ' + args.join(' '), converted);
+    const code = await linkDownload(page, '#code-download');
+    assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the downloaded song.txt differs from velmora\'s');
+  }
+  page.checkClean();
+});
+
+// A press of listen (or of the whole module): the sound starts with the first piece of the WAV
+// velmora-survey writes and is, as far as it has been handed over, that WAV's samples; once the
+// WAV is whole the page offers it, the same bytes as the native file; Stop ends the sound.
+async function assertListen(page, folder, control, channel, prefix) {
+  await forgetPartsAtClick(page);
+  await act(page, () => control.click());
+  await assertPlaying(page);
+  const file = channel === 'all' ? 'module.wav' : 'channel' + channel + '.wav';
+  const args = ['song.mod', '--listen', channel, '-o', file];
+  const native = runNative(folder, 'velmora-survey', args);
+  assert.equal(native.status, 0);
+  assertConsole(await consoleOf(page, '#' + prefix + '-console'), 'velmora-survey ' + args.join(' '), native);
+  const wav = fs.readFileSync(path.join(folder, file));
+  await assertStreamed(page, wav, 1);
+  const download = await linkDownload(page, '#' + prefix + '-download');
+  assert.equal(download.name, file);
+  assert.ok(download.bytes.equals(wav), file + ' differs from velmora-survey\'s');
+  await page.click('#stop-button');
+  const handedOver = await page.evaluate(() => window.velmoraParts.length);
+  await new Promise(resolve => setTimeout(resolve, 500));
+  assert.deepEqual(await page.evaluate(() => window.velmoraParts.map(part => part.over)), new Array(handedOver).fill(true));
+  assert.equal(await page.isDisabled('#stop-button'), true);
+}
+
+test('ear: listen plays a channel alone and the whole module every channel, as velmora-survey --listen writes them', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const demo = fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod'));
+  fs.writeFileSync(path.join(folder, 'song.mod'), demo);
+  const page = await openPage();
+  await dropModule(page, 'demo.mod', demo);
+  // Channel 2, not the first: a page that played channel 1, or the module, would differ.
+  await assertListen(page, folder, rowControl(page, 'Listen to channel 2 alone'), '2', 'listen');
+  // The whole module, in the play step beside Play (what ZZT plays).
+  await assertListen(page, folder, page.locator('#module-button'), 'all', 'module');
+  page.checkClean();
+});
+
+test('formats: an XM and a MIDI file dropped are surveyed, converted, played and heard as the native programs do', { timeout: 600000 }, async () => {
+  const folder = temporaryFolder();
+  const page = await openPage();
+  // The demo tune as an XM (two channels, instruments), and the project's MIDI tune (two
+  // channels named after their tracks and programs); each channel 2 heard alone.
+  for (const name of ['demo.xm', 'tune.mid']) {
+    const bytes = fs.readFileSync(path.join(SOURCE_DIR, 'examples', name));
+    fs.writeFileSync(path.join(folder, 'song.mod'), bytes);
+    await dropModule(page, name, bytes);
+    await assertSurvey(page, folder);
+    const surveyed = runNative(folder, 'velmora-survey', ['song.mod']);
+    assert.deepEqual(await surveyTableOf(page), nativeTable(surveyed.stdout));
+    assert.equal((await surveyTableOf(page)).rows.length, 2, name + ' has not two channels on the page');
+    // Heard at the drop: channel 1 at speed 4.
+    const converted = runNative(folder, 'velmora', ['song.mod', '-c', '1', '-o', 'song.txt']);
+    assert.equal(converted.status, 0);
+    assertConsole(await consoleOf(page, '#convert-console'), 'velmora song.mod -c 1 -o song.txt', converted);
+    const code = await linkDownload(page, '#code-download');
+    assert.ok(code.bytes.equals(fs.readFileSync(path.join(folder, 'song.txt'))), 'the song.txt of ' + name + ' differs from velmora\'s');
+    assert.equal(runNative(folder, 'velmora-preview', ['song.txt', '-o', 'song.wav', '--speed', '4']).status, 0);
+    await assertStreamed(page, fs.readFileSync(path.join(folder, 'song.wav')), 1);
+    await assertListen(page, folder, rowControl(page, 'Listen to channel 2 alone'), '2', 'listen');
+  }
+  page.checkClean();
+});
+
 test('controls: the fields and the progress bar have clear names, and the chooser offers every module', { timeout: 600000 }, async () => {
   const page = await openPage();
   await dropModule(page, 'demo.mod', fs.readFileSync(path.join(SOURCE_DIR, 'examples', 'demo.mod')));
@@ -652,7 +794,9 @@ test('controls: the fields and the progress bar have clear names, and the choose
   const extensions = (accept || '').split(',').map(entry => entry.trim().toLowerCase()).filter(entry => entry !== '');
   const offered = name => extensions.length === 0 ||
     extensions.some(extension => extension.startsWith('.') && name.toLowerCase().endsWith(extension));
-  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK']) {
+  // Every other format is read through libxmp, zipped or not, and MIDI files by velmora itself.
+  for (const name of ['song.mod', 'SONG.MOD', 'mod.tune', 'MOD.INTRO', 'theme.stk', 'THEME.STK',
+                      'demo.xm', 'tune.s3m', 'TUNE.IT', 'songs.zip', 'song.xm.gz', 'tune.mid', 'TUNE.MIDI']) {
     assert.ok(offered(name), 'the module chooser does not offer ' + name);
   }
   page.checkClean();
