@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     Song model;
     const std::int8_t second = count >= 2 ? std::int8_t{2} : std::int8_t{-1};
-    if (midi::fillSong(song, 1, second, model)) return 0;
+    if (midi::fillSong(song, 1, second, false, model)) return 0;
     require(model.patterns.size() == model.positions.size() && model.patterns.size() <= MAX_SONG_PATTERNS);
     std::uint32_t rows = 0;
     for (const Pattern &pattern : model.patterns) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/base/failure.hpp"
+#include "lib/base/inputfile.hpp"
 #include "lib/base/outputfile.hpp"
 #include "lib/picture/image.hpp"
 #include "lib/preview/refusal.hpp"
@@ -135,7 +136,7 @@ Failure writeWav(const Settings &settings, const zzt::Pass &pass) {
 // the run is complete. No partial WAV is left behind.
 Failure runPreview(const Settings &settings) {
     std::string text;
-    if (!zzt::readTextFile(settings.input, text)) {
+    if (readWholeFile(settings.input, text) != WholeFile::Read) {
         return Failure(same(settings.input, "-") ? std::string("Could not read standard input.")
                                                  : "Could not read " + std::string(settings.input) + ".");
     }

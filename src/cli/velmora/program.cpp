@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "cli/common/ending.hpp"
 #include "cli/velmora/commandline.hpp"
@@ -24,32 +23,32 @@ Failure checkChannels(const RunSettings &settings, int channels) {
     return Failure();
 }
 
-// A module of another format, loaded whole by libxmp: its progress lines are a .mod's.
-Failure readOtherFormat(const char *path, const std::string &format, const RunSettings &settings, Song &song) {
-    XmpModule module;
-    if (Failure failure = module.load(path, format)) return failure;
-    std::printf("%d channels detected.\n", module.channels());
-    std::printf("Reading sample volumes...\n");
-    std::printf("Reading pattern information...\n");
-    if (Failure failure = checkChannels(settings, module.channels())) return failure;
-    std::printf("Reading patterns...\n");
-    return readXmpSong(module, settings.channel1, settings.channel2, false, song);
-}
-
-// A MIDI file, read whole: its progress lines are a module's, its channels the pairs of a track
-// and a MIDI channel that hold notes.
-Failure readMidiSong(const char *path, const RunSettings &settings, Song &song) {
-    std::vector<std::uint8_t> bytes;
-    if (Failure failure = readWholeFile(path, bytes)) return failure;
-    midi::MidiSong file;
-    if (Failure failure = midi::readMidiFile(bytes.data(), bytes.size(), file)) return failure;
-    const int channels = static_cast<int>(file.channels.size());
+// The progress lines of a .mod's stages, for a file that has been read whole, and the test of
+// the chosen channels between them.
+Failure announceReadFile(const RunSettings &settings, int channels) {
     std::printf("%d channels detected.\n", channels);
     std::printf("Reading sample volumes...\n");
     std::printf("Reading pattern information...\n");
     if (Failure failure = checkChannels(settings, channels)) return failure;
     std::printf("Reading patterns...\n");
-    return midi::fillSong(file, settings.channel1, settings.channel2, song);
+    return Failure();
+}
+
+// A module of another format, loaded whole by libxmp: its progress lines are a .mod's.
+Failure readOtherFormat(const char *path, const std::string &format, const RunSettings &settings, Song &song) {
+    XmpModule module;
+    if (Failure failure = module.load(path, format)) return failure;
+    if (Failure failure = announceReadFile(settings, module.channels())) return failure;
+    return readXmpSong(module, settings.channel1, settings.channel2, false, song);
+}
+
+// A MIDI file, read whole: its progress lines are a module's, its channels the pairs of a track
+// and a MIDI channel that hold notes.
+Failure readMidi(const char *path, const RunSettings &settings, Song &song) {
+    midi::MidiSong file;
+    if (Failure failure = readMidiSong(path, file)) return failure;
+    if (Failure failure = announceReadFile(settings, static_cast<int>(file.channels.size()))) return failure;
+    return midi::fillSong(file, settings.channel1, settings.channel2, false, song);
 }
 
 // Reads the module as the progress lines tell: each line comes as its stage begins, so a
@@ -62,7 +61,7 @@ Failure readSong(const char *path, const RunSettings &settings, Song &song) {
     const ReaderChoice choice = chooseReader(path, *input);
     if (choice.reader == Reader::Midi) {
         closeModStream(*input);
-        return readMidiSong(path, settings, song);
+        return readMidi(path, settings, song);
     }
     if (choice.reader == Reader::Xmp) {
         closeModStream(*input);

@@ -4,11 +4,10 @@
 #ifndef VELMORA_LIB_INPUT_MODULE_HPP
 #define VELMORA_LIB_INPUT_MODULE_HPP
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "lib/base/failure.hpp"
+#include "lib/midi/midifile.hpp"
 #include "lib/mod/modfile.hpp"
 #include "lib/mod/song.hpp"
 
@@ -22,16 +21,18 @@ struct ReaderChoice {
 // A file with a tag of the .mod table at offset 1080 is a .mod; one that starts with "MThd" is
 // a MIDI file; one that libxmp takes for a 15-sample Soundtracker module is a .mod; every other
 // file that libxmp knows is read through it; a file that none of them knows is read as a .mod,
-// whose reader then says what is wrong with it. input is the file at path, open; only a regular
-// file is looked at from the start or shown to libxmp, which would read a pipe away.
+// whose reader then says what is wrong with it. input is the file at path, open. A pipe has no
+// tag that can be read (the seek fails), is not looked at from its start, and libxmp, whose
+// test wants the file's size, knows no format of it: it is read as a .mod, whose first seek
+// fails.
 ReaderChoice chooseReader(const char *path, ModStream &input);
 
 // Whether path is a regular file that starts with "MThd", as a Standard MIDI File does.
 bool startsAsMidi(const char *path);
 
-// The bytes of the whole file at path. Fails with "Could not open file." when it cannot be
-// read, "Out of memory." when it does not fit.
-Failure readWholeFile(const char *path, std::vector<std::uint8_t> &bytes);
+// The MIDI file at path, read whole. Fails with "Could not open file." when it cannot be read,
+// "Out of memory." when it does not fit, or as the MIDI reader does.
+Failure readMidiSong(const char *path, midi::MidiSong &song);
 
 // The whole song of the music file at path, every channel held, with the rows' sources, the
 // title, the instrument names (a MIDI file's channel names instead) and the format: what the

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <vector>
 #include <string>
 
 #include "lib/input/module.hpp"
@@ -75,10 +73,8 @@ ModuleSound::ModuleSound() : state(new State) {}
 ModuleSound::~ModuleSound() = default;
 
 Failure ModuleSound::open(const char *path, int channel, std::uint64_t sampleLimit) {
-    std::vector<std::uint8_t> bytes;
     if (startsAsMidi(path)) {
-        if (Failure failure = readWholeFile(path, bytes)) return failure;
-        if (Failure failure = midi::readMidiFile(bytes.data(), bytes.size(), state->song)) return failure;
+        if (Failure failure = readMidiSong(path, state->song)) return failure;
         if (channel > static_cast<int>(state->song.channels.size())) return Failure("Specified channel does not exist.");
         state->midi = true;
         state->channel = channel;

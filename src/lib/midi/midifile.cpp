@@ -419,13 +419,17 @@ ChannelRows channelRows(const MidiSong &song, int channel) {
     return rows;
 }
 
-Failure fillSong(const MidiSong &song, std::int8_t channel1, std::int8_t channel2, Song &out) {
+Failure fillSong(const MidiSong &song, std::int8_t channel1, std::int8_t channel2, bool sources, Song &out) {
     try {
         out = Song();
         out.channels = static_cast<int>(song.channels.size());
         out.title = song.title;
-        out.heldChannels.assign(1, channel1);
-        if (channel2 >= 1) out.heldChannels.push_back(channel2);
+        if (channel1 == 0) {
+            for (int channel = 1; channel <= out.channels; ++channel) out.heldChannels.push_back(channel);
+        } else {
+            out.heldChannels.assign(1, channel1);
+            if (channel2 >= 1) out.heldChannels.push_back(channel2);
+        }
         const std::uint32_t patterns = (song.rows + ROWS_PER_PATTERN - 1) / ROWS_PER_PATTERN;
         out.patterns.resize(patterns);
         for (std::uint32_t p = 0; p < patterns; ++p) {
@@ -433,13 +437,27 @@ Failure fillSong(const MidiSong &song, std::int8_t channel1, std::int8_t channel
             Pattern &pattern = out.patterns[p];
             pattern.rows = static_cast<int>(std::min<std::uint32_t>(ROWS_PER_PATTERN, song.rows - p * ROWS_PER_PATTERN));
             pattern.notes.resize(out.heldChannels.size() * static_cast<std::size_t>(pattern.rows));
+            if (sources) pattern.sources.resize(pattern.notes.size());
         }
         for (std::size_t held = 0; held < out.heldChannels.size(); ++held) {
             const ChannelRows rows = channelRows(song, out.heldChannels[held]);
             for (std::uint32_t p = 0; p < patterns; ++p) {
                 Pattern &pattern = out.patterns[p];
-                std::copy_n(rows.codes.begin() + static_cast<std::ptrdiff_t>(p * ROWS_PER_PATTERN), pattern.rows,
-                            pattern.channel(held));
+                const auto first = static_cast<std::ptrdiff_t>(p * ROWS_PER_PATTERN);
+                std::copy_n(rows.codes.begin() + first, pattern.rows, pattern.channel(held));
+                if (!sources) continue;
+                RowSource *source = pattern.sources.data() + held * static_cast<std::size_t>(pattern.rows);
+                for (int row = 0; row < pattern.rows; ++row) {
+                    source[row].reach = static_cast<std::int8_t>(rows.ranges[static_cast<std::size_t>(first + row)]);
+                }
+            }
+        }
+        if (sources) {
+            out.format = "Standard MIDI File, format " + std::to_string(song.format);
+            for (const int channel : out.heldChannels) {
+                const MidiChannel &source = song.channels[static_cast<std::size_t>(channel - 1)];
+                out.channelNames.push_back(source.trackName);
+                out.channelInstruments.push_back(source.drums ? "drums" : generalMidiProgramName(source.program));
             }
         }
     } catch (const std::bad_alloc &) {

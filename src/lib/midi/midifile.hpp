@@ -118,10 +118,12 @@ ChannelRows channelRows(const MidiSong &song, int channel);
 
 // Fills out with the song cut into patterns of 64 rows (the last one shorter where the rows do
 // not fill it), positions 0, 1, 2, ..., holding channel1 and channel2 (another channel, or -1
-// for none) only; the caller has checked both against song.channels.size(). The title is
-// song.title; there are no instrument names.
+// for none) only, or every channel when channel1 is 0; the caller has checked both against
+// song.channels.size(). The title is song.title; there are no instrument names. With sources,
+// the rows' sources too (their reach; no instrument), the format, and each held channel's track
+// name and program name (or "drums").
 // Fails only on memory that runs out ("Out of memory."); out is then of no use.
-Failure fillSong(const MidiSong &song, std::int8_t channel1, std::int8_t channel2, Song &out);
+Failure fillSong(const MidiSong &song, std::int8_t channel1, std::int8_t channel2, bool sources, Song &out);
 
 // General MIDI's name of a program number 0 to 127 as stored ("Acoustic Grand Piano" for 0).
 const char *generalMidiProgramName(int program);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "lib/base/inputfile.hpp"
 #include "lib/world/intoworld.hpp"
 #include "lib/world/job.hpp"
 #include "lib/world/musiccode.hpp"
@@ -25,9 +26,8 @@ std::string backupPath(const std::string &path) {
 }
 
 Failure readWorld(const std::string &path, std::vector<std::uint8_t> &bytes, zzt::StoredWorld &world) {
-    std::error_code ignored;
     std::string text;
-    if (std::filesystem::is_directory(path, ignored) || !zzt::readTextFile(path, text)) {
+    if (readWholeFile(path, text) != WholeFile::Read) {
         return Failure("Could not read the world file " + path + ".");
     }
     bytes.assign(text.begin(), text.end());

@@ -1,5 +1,6 @@
 #include "lib/world/musiccode.hpp"
 
+#include "lib/base/inputfile.hpp"
 #include "lib/world/compactcode.hpp"
 #include "lib/world/job.hpp"
 #include "lib/world/musicloop.hpp"
@@ -84,7 +85,7 @@ std::size_t compactSaving(const Job &job, const MusicCode &music) {
 
 Failure readMusicCode(const Job &job, MusicCode &music) {
     std::string text;
-    if (!zzt::readTextFile(job.input, text)) {
+    if (readWholeFile(job.input, text) != WholeFile::Read) {
         return Failure(job.input == "-" ? std::string("Could not read standard input.")
                                         : "Could not read the code file " + job.input + ".");
     }

@@ -1,55 +1,6 @@
 #include "lib/zzt/ooptext.hpp"
 
-#include <cstdio>
-#include <filesystem>
-#include <new>
-#include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace zzt {
-
-namespace {
-
-bool readStream(std::FILE *stream, std::string &text) {
-    char buffer[65536];
-    std::size_t count;
-    try {
-        while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
-    } catch (const std::bad_alloc &) {
-        // Standard input may never end (a device such as /dev/zero): what memory cannot hold
-        // is no code that a program could read.
-        text.clear();
-        text.shrink_to_fit();
-        return false;
-    }
-    return std::ferror(stream) == 0;
-}
-
-}  // namespace
-
-bool readTextFile(const std::string &path, std::string &text) {
-    text.clear();
-    if (path == "-") {
-#ifdef _WIN32
-        // Standard input starts as a text stream on Windows, which would take the CR out of
-        // every CR LF and end at the first 0x1A byte.
-        if (_setmode(_fileno(stdin), _O_BINARY) == -1) return false;
-#endif
-        return readStream(stdin, text);
-    }
-    // Some systems open a directory for reading; it holds no text either way.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) return false;
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    const bool read = readStream(file, text);
-    std::fclose(file);
-    return read;
-}
 
 std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> lines;

@@ -24,11 +24,6 @@ constexpr std::size_t EDITOR_LINE_WIDTH = 42;
 // ...and cuts a line longer than this when the object is opened.
 constexpr std::size_t EDITOR_LINE_LIMIT = 50;
 
-// Reads the whole of a file, or of standard input when path is "-", as bytes. False when the
-// file cannot be opened (missing, unreadable, a directory), a read fails or the text is more
-// than memory holds; text is then unspecified.
-bool readTextFile(const std::string &path, std::string &text);
-
 // The lines of text without their ends. LF, CR LF and CR each end a line, in any mix; a last
 // line without a line end is a line all the same, and a line end at the very end of the text
 // starts no further line. Empty text has no lines.

@@ -420,7 +420,7 @@ TEST(MidiSongModel, PatternsOf64RowsAndAShorterLast) {
     const midi::MidiSong song = read(buildMidi(oneTrack(notesTrack({{0, 150, 60}, {63, 65, 67, 2}}))));
     ASSERT_EQ(song.rows, 150u);
     Song model;
-    ASSERT_FALSE(midi::fillSong(song, 2, 1, model));
+    ASSERT_FALSE(midi::fillSong(song, 2, 1, false, model));
     EXPECT_EQ(model.channels, 2);
     EXPECT_EQ(model.heldChannels, (std::vector<int>{2, 1}));
     EXPECT_EQ(model.positions, (std::vector<std::uint8_t>{0, 1, 2}));
@@ -439,7 +439,7 @@ TEST(MidiSongModel, PatternsOf64RowsAndAShorterLast) {
     EXPECT_EQ(model.patterns[2].channel(1)[21], H);
 
     Song single;
-    ASSERT_FALSE(midi::fillSong(song, 1, -1, single));
+    ASSERT_FALSE(midi::fillSong(song, 1, -1, false, single));
     EXPECT_EQ(single.heldChannels, (std::vector<int>{1}));
     EXPECT_EQ(single.patterns[2].notes.size(), 22u);
 }

@@ -65,27 +65,4 @@ TEST(OopText, NulBytesAreShownInMessages) {
     EXPECT_EQ(zzt::visibleText("#play c"), "#play c");
 }
 
-TEST(OopText, ReadsFilesWholeAndRefusesWhatIsNoFile) {
-    std::string bytes;
-    const std::string path = writeBytes("code.txt", {'#', 'e', 'n', 'd', '\r', '\n', 0, 0xFF});
-    ASSERT_TRUE(zzt::readTextFile(path, bytes));
-    EXPECT_EQ(bytes, std::string("#end\r\n\0\xFF", 8));
-
-    EXPECT_FALSE(zzt::readTextFile(tempPath("missing.txt"), bytes));
-    EXPECT_FALSE(zzt::readTextFile(tempPath(""), bytes));  // the test's directory
-}
-
-TEST(OopText, ReadsStandardInputAsBytes) {
-    // CR LF and CR line ends, and a 0x1A byte, which a DOS or Windows text stream takes for the
-    // end of the file.
-    const std::string sent = "#cycle 4\r\n#play c\r/i\x1a#end\n";
-    const std::string path = writeBytes("stdin.txt", std::vector<std::uint8_t>(sent.begin(), sent.end()));
-    std::string bytes;
-    {
-        StandardInputFrom input(path);
-        ASSERT_TRUE(zzt::readTextFile("-", bytes));
-    }
-    EXPECT_EQ(bytes, sent);
-}
-
 }  // namespace
