@@ -127,6 +127,14 @@ TEST(HostileInput, AModuleFromStandardInput) {
     const RunResult fromPipe = runProgramPiped({"/dev/stdin"}, buildModule(simpleModule()));
     EXPECT_EQ(fromPipe.out, "Reading mod...\nERROR: Could not seek in file.\n");
     EXPECT_EQ(fromPipe.status, 1);
+    // Nor is a pipe shown to libxmp, which would read it away before it is read again to load
+    // the module: an XM or a MIDI file from a pipe fails as a .mod does.
+    for (const char *name : {"demo.xm", "tune.mid"}) {
+        const std::string bytes = readFile(std::string(VELMORA_SOURCE_DIR "/examples/") + name);
+        const RunResult other = runProgramPiped({"/dev/stdin"}, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        EXPECT_EQ(other.out, "Reading mod...\nERROR: Could not seek in file.\n") << name;
+        EXPECT_EQ(other.status, 1) << name;
+    }
 }
 
 // The empty pattern at normal speed is one rest of 128 = 108 + 18 + 2, and every position

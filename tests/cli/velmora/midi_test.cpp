@@ -17,7 +17,7 @@ constexpr std::uint32_t ROW = 24;
 // Track 0, "lead", MIDI channel 1: c (key 60) on rows 0 to 3, e (64) on rows 8 and 9, a chord
 // of g and the c above (67, 72) on rows 16 to 19, the c below (48) on rows 60 to 63, the last
 // note of the file, so that the song is one pattern of 64 rows. Track 1, "beat", MIDI channel
-// 10: a bass drum (36) on row 0.
+// 10: a bass drum (35, General MIDI's acoustic bass drum, below velmora's five octaves) on row 0.
 MidiDescription leadAndBeat() {
     MidiDescription file;
     MidiTrack lead;
@@ -26,7 +26,7 @@ MidiDescription leadAndBeat() {
                    noteOn(0, 1, 72),          noteOff(4 * ROW, 1, 67),  noteOff(0, 1, 72),
                    noteOn(40 * ROW, 1, 48),   noteOff(4 * ROW, 1, 48),  endOfTrack()};
     MidiTrack beat;
-    beat.events = {trackName(0, "beat"), noteOn(0, 10, 36), noteOff(ROW, 10, 36), endOfTrack()};
+    beat.events = {trackName(0, "beat"), noteOn(0, 10, 35), noteOff(ROW, 10, 35), endOfTrack()};
     file.tracks = {lead, beat};
     return file;
 }
@@ -93,11 +93,11 @@ TEST(MidiSurvey, EachChannelWithItsTrackAndProgram) {
     EXPECT_NE(run.out.find("2 channels; the song plays 1 position of 1 pattern, 64 rows\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("play time  track and program\n"), std::string::npos) << run.out;
     // No program change: General MIDI's first program. 4 notes in 64 rows are 6 %, from the c
-    // below middle c (c2 in ZZT's octaves) to the c above it (c4). The drum's key 36 is the
-    // lowest c, c1.
+    // below middle c (c2 in ZZT's octaves) to the c above it (c4). The drum's key 35 is taken
+    // to the lowest c, c1, and counted too low.
     EXPECT_NE(run.out.find("      1      4    6%  c2      c4      "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  \"lead\" Acoustic Grand Piano\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("      2      1    2%  c1      c1      "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("      2      1    2%  c1      c1              0        1  "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("  \"beat\" drums\n"), std::string::npos) << run.out;
 }
 
