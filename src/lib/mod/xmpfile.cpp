@@ -111,7 +111,10 @@ XmpCell xmpCell(const xmp_module &module, const xmp_event &event) {
 }
 
 Failure readXmpSong(const XmpModule &file, std::int8_t channel1, std::int8_t channel2, bool sources, Song &song) {
-    const xmp_module &module = file.module();
+    return readXmpSong(file.module(), channel1, channel2, sources, song);
+}
+
+Failure readXmpSong(const xmp_module &module, std::int8_t channel1, std::int8_t channel2, bool sources, Song &song) {
     try {
         song = Song{};
         song.channels = module.chn;

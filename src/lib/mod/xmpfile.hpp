@@ -60,5 +60,7 @@ XmpCell xmpCell(const xmp_module &module, const xmp_event &event);
 // Fails when the song needs more than MAX_SONG_POSITIONS positions or MAX_SONG_PATTERNS
 // patterns, or memory runs out; song is then of no use.
 Failure readXmpSong(const XmpModule &module, std::int8_t channel1, std::int8_t channel2, bool sources, Song &song);
+// The same from the module as libxmp keeps it.
+Failure readXmpSong(const xmp_module &module, std::int8_t channel1, std::int8_t channel2, bool sources, Song &song);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,91 @@ TEST(XmpCell, TheRuleOfACellForEveryFormat) {
         EXPECT_EQ(cell.code, c.code) << c.what;
         EXPECT_EQ(cell.source.reach, c.reach) << c.what;
         EXPECT_EQ(cell.source.instrument, c.instrument) << c.what;
+    }
+}
+
+// A song of one channel as libxmp keeps it, over MemoryModule's instruments: patterns of the
+// given rows, played in the order given.
+struct MemorySong {
+    MemorySong(const std::vector<int> &rows, const std::vector<int> &order) {
+        for (const int count : rows) {
+            patterns.emplace_back(static_cast<xmp_pattern *>(std::calloc(1, sizeof(xmp_pattern))), std::free);
+            patterns.back()->rows = count;
+            patterns.back()->index[0] = static_cast<int>(tracks.size());
+            tracks.emplace_back(static_cast<xmp_track *>(std::calloc(1, sizeof(xmp_track) + sizeof(xmp_event) * static_cast<std::size_t>(count))),
+                                std::free);
+            tracks.back()->rows = count;
+            patternPointers.push_back(patterns.back().get());
+            trackPointers.push_back(tracks.back().get());
+        }
+        xmp_module &module = memory.module;
+        module.chn = 1;
+        module.pat = static_cast<int>(rows.size());
+        module.trk = static_cast<int>(rows.size());
+        module.xxp = patternPointers.data();
+        module.xxt = trackPointers.data();
+        module.len = static_cast<int>(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) module.xxo[i] = static_cast<unsigned char>(order[i]);
+    }
+    void note(int pattern, int row, int libxmpNote) {
+        tracks[static_cast<std::size_t>(pattern)]->event[row].note = static_cast<unsigned char>(libxmpNote);
+        tracks[static_cast<std::size_t>(pattern)]->event[row].ins = 1;
+    }
+    MemoryModule memory;
+    std::vector<std::unique_ptr<xmp_pattern, void (*)(void *)>> patterns;
+    std::vector<std::unique_ptr<xmp_track, void (*)(void *)>> tracks;
+    std::vector<xmp_pattern *> patternPointers;
+    std::vector<xmp_track *> trackPointers;
+};
+
+// OctaMED's patterns run to 3200 rows; velmora's hold at most 256, so a longer one is played
+// as pieces of 256 in a row, each position of it as many positions.
+TEST(XmpSong, APatternOfMoreThan256RowsIsPlayedInPiecesOf256) {
+    MemorySong song({600, 3}, {1, 0, 0});
+    song.note(0, 0, 61);    // piece 1, row 0: the middle c, code 25
+    song.note(0, 256, 63);  // piece 2, row 0: code 27 (key 61, which instrument 1 moves, left out)
+    song.note(0, 599, 64);  // piece 3, its last row, 599 - 512 = 87: code 28
+    Song read;
+    ASSERT_FALSE(readXmpSong(song.memory.module, 1, -1, false, read));
+    // Pattern 1 first, as the song plays it, then the three pieces of pattern 0, twice.
+    ASSERT_EQ(read.positions, (std::vector<std::uint8_t>{0, 1, 2, 3, 1, 2, 3}));
+    ASSERT_EQ(read.patterns.size(), 4u);
+    EXPECT_EQ(read.patterns[0].rows, 3);
+    EXPECT_EQ(read.patterns[1].rows, 256);
+    EXPECT_EQ(read.patterns[2].rows, 256);
+    EXPECT_EQ(read.patterns[3].rows, 88);
+    EXPECT_EQ(read.patterns[1].notes[0], 25);
+    EXPECT_EQ(read.patterns[2].notes[0], 27);
+    EXPECT_EQ(read.patterns[3].notes[87], 28);
+    EXPECT_EQ(read.patterns[3].notes[86], NOTE_REST);
+}
+
+TEST(XmpSong, ASongBeyond256PatternsOrPositionsIsRefused) {
+    const std::string tooManyPatterns = "The song has more patterns than velmora can hold (256).";
+    const std::string tooLong = "The song is longer than velmora can hold (256 positions).";
+    auto each = [](int count) {
+        std::vector<int> numbers;
+        for (int i = 0; i < count; ++i) numbers.push_back(i);
+        return numbers;
+    };
+    struct Case {
+        const char *what;
+        std::vector<int> rows, order;
+        std::string failure;  // empty: read
+    };
+    const Case cases[] = {
+        {"256 patterns", std::vector<int>(256, 1), each(256), ""},
+        {"255 patterns and one of two pieces", [] { std::vector<int> r(255, 1); r.push_back(257); return r; }(), each(256),
+         tooManyPatterns},
+        {"256 positions", {1}, std::vector<int>(256, 0), ""},
+        {"128 positions of two pieces", {512}, std::vector<int>(128, 0), ""},
+        {"129 positions of two pieces", {512}, std::vector<int>(129, 0), tooLong},
+    };
+    for (const Case &c : cases) {
+        MemorySong song(c.rows, c.order);
+        Song read;
+        const Failure failure = readXmpSong(song.memory.module, 1, -1, false, read);
+        EXPECT_EQ(failure ? std::string(failure.message()) : std::string(), c.failure) << c.what;
     }
 }
 
